@@ -1,0 +1,14 @@
+// The two-line heading of a request.
+#pragma once
+
+#include <tessil/UTF16Stream.h>
+#include <tessil/UTF16String.h>
+
+namespace Vorn {
+
+// Writes "TITLE (PATH):" (without the parenthesis for an empty path) and a rule of one dash per
+// code unit of that heading.
+void PrintBanner(const UTF16String& title, const UTF16String& path,
+                 tessil::UTF16OutputStream& stream);
+
+}  // namespace Vorn

@@ -1,0 +1,32 @@
+// The console commands: each hands its stream to the driver and forwards its argument text.
+#include "TestCommands.h"
+
+#include "Vorn/TestDriver.h"
+
+namespace Vorn {
+namespace Commands {
+namespace Test {
+
+void List::Invoke(const UTF16String& arguments, tessil::UTF16OutputStream& out) {
+  TestDriver* driver = TestDriver::Instance();
+  driver->Context().SetTraceOut(out);
+  driver->List(arguments);
+}
+
+tessil::console::Command* List::Create(const UTF16String& name, const UTF16String& usage) {
+  return new List(name, usage);
+}
+
+void Run::Invoke(const UTF16String& arguments, tessil::UTF16OutputStream& out) {
+  TestDriver* driver = TestDriver::Instance();
+  driver->Context().SetTraceOut(out);
+  driver->Run(arguments);
+}
+
+tessil::console::Command* Run::Create(const UTF16String& name, const UTF16String& usage) {
+  return new Run(name, usage);
+}
+
+}  // namespace Test
+}  // namespace Commands
+}  // namespace Vorn

@@ -1,0 +1,91 @@
+// The state of one request: stream, selection, flags and results.
+#include <cstdint>
+#include <ostream>
+
+#include "Contract.h"
+#include "Vorn/TestContext.h"
+
+namespace Vorn {
+namespace {
+
+const char16_t kRoot[] = u"root";
+constexpr std::size_t kRootLength = 4;
+
+char16_t Fold(char16_t unit) {
+  return (unit >= 0x0041 && unit <= 0x005A) ? static_cast<char16_t>(unit + 0x20) : unit;
+}
+
+bool IsFoldedPrefix(const UTF16String& prefix, const UTF16String& text) {
+  if (text.empty() || prefix.size() > text.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (Fold(prefix[i]) != Fold(text[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TestContext::TestContext() = default;
+TestContext::~TestContext() = default;
+
+void TestContext::SetTraceOut(tessil::UTF16OutputStream& stream) { traceOut_ = &stream; }
+
+tessil::UTF16OutputStream& TestContext::TraceOut() const {
+  if (traceOut_ == nullptr) {
+    Contract::ReportInputViolation("traceOut != nullptr", "..\\..\\Src\\TestContext.cpp", __LINE__);
+  }
+  return *traceOut_;
+}
+
+void TestContext::Select(const UTF16String& path) {
+  // Only an occurrence of "root" at the very start counts; the first occurrence decides.
+  if (path.compare(0, kRootLength, kRoot) == 0) {
+    selection_.insert(path);
+    return;
+  }
+  UTF16String normalised;
+  normalised.reserve(kRootLength + 1 + path.size());
+  normalised.append(kRoot, kRootLength).append(1, u'.').append(path);
+  selection_.insert(std::move(normalised));
+}
+
+bool TestContext::IsSelected(const UTF16String& qualifiedName) const {
+  for (const UTF16String& path : selection_) {
+    if (IsFoldedPrefix(path, qualifiedName)) return true;
+  }
+  return false;
+}
+
+void TestContext::SetTerminated() { terminated_ = true; }
+bool TestContext::Terminated() const { return terminated_; }
+void TestContext::SetVerbose(bool verbose) { verbose_ = verbose; }
+bool TestContext::Verbose() const { return verbose_; }
+
+void TestContext::RecordPass(const UTF16String& qualifiedName) { passed_.push_back(qualifiedName); }
+
+void TestContext::RecordFailure(const UTF16String& qualifiedName) {
+  failed_.push_back(qualifiedName);
+}
+
+void TestContext::Reset() {
+  terminated_ = false;
+  verbose_ = false;
+  selection_.clear();
+  passed_.clear();
+  failed_.clear();
+}
+
+void TestContext::PrintSummary() {
+  tessil::UTF16OutputStream& out = TraceOut();
+  const auto failed = static_cast<std::int64_t>(failed_.size());
+  const auto run = static_cast<std::int64_t>(passed_.size()) + failed;
+  out << u"Test Summary:" << std::endl;
+  out << u"    " << run << u" test(s) were run." << std::endl;
+  out << u"    " << failed << u" test(s) failed." << std::endl;
+  if (failed != 0) {
+    out << u"    Failed tests:" << std::endl;
+    for (const UTF16String& name : failed_) out << u"        " << name << std::endl;
+  }
+}
+
+}  // namespace Vorn

@@ -1,0 +1,13 @@
+// The fixed description of TestError.
+#include <tessil/UTF16String.h>
+
+#include "Vorn/TestFailure.h"
+
+namespace Vorn {
+
+const char16_t* TestError::Description() {
+  static const UTF16String description = tessil::utility::AsciiToUTF16("class TestError!");
+  return description.c_str();
+}
+
+}  // namespace Vorn

@@ -1,0 +1,27 @@
+// Failed checks: the TestFailure value and ThrowTestFailure.
+#include "Vorn/TestFailure.h"
+
+#include <tessil/UTF16Stream.h>
+
+namespace Vorn {
+namespace {
+const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+}  // namespace
+
+TestFailure::TestFailure(const UTF16String& message) : message_(message) {}
+TestFailure::TestFailure(const TestFailure& other) = default;
+TestFailure& TestFailure::operator=(const TestFailure& other) = default;
+TestFailure::~TestFailure() = default;
+
+const UTF16String& TestFailure::Message() const { return message_; }
+
+void ThrowTestFailure(const char* text, const char* file, int line, const char* function) {
+  tessil::oUTF16StringStream message;
+  message << OrEmpty(text) << "; file: " << OrEmpty(file) << "; line: ";
+  message << line;
+  message << "; function: " << OrEmpty(function);
+  message.flush();
+  throw TestFailure(message.str());
+}
+
+}  // namespace Vorn

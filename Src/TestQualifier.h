@@ -1,0 +1,36 @@
+// The visitor base that tracks the qualified path of the walk.
+#pragma once
+
+#include <tessil/UTF16String.h>
+
+#include "Vorn/Test.h"
+
+namespace Vorn {
+
+// Keeps the dotted path of the suites entered so far ("root.A.B."), so that derived visitors can
+// name every case they meet: the path followed by the case's name.
+class TestQualifier : public TestVisitor {
+ public:
+  ~TestQualifier() override;
+
+  // Validates the suite and appends its name and the separator to the path; answers true.
+  bool VisitEnter(TestSuite& suite) override;
+  // Validates the suite and cuts its name and the separator off the path; answers true.
+  bool VisitLeave(TestSuite& suite) override;
+
+  // Returns the path without its first component and the separators right after it.
+  UTF16String DisplayPath() const;
+
+  // Returns the path of the suites entered so far.
+  const UTF16String& Path() const { return path_; }
+
+ protected:
+  TestQualifier();
+
+  // Returns the qualified name of a case met now: the path followed by the case's name.
+  UTF16String QualifiedName(const TestCaseBase& testCase) const;
+
+  UTF16String path_;
+};
+
+}  // namespace Vorn

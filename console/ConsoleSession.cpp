@@ -1,0 +1,108 @@
+// Running console lines against the host's command registry.
+#include "ConsoleSession.h"
+
+#include <exception>
+#include <istream>
+#include <ostream>
+
+#include <VornFoundation/Exception.h>
+#include <tessil/Console.h>
+#include <tessil/UTF16String.h>
+
+namespace vorn_console {
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors)
+    : buffer_(outputFd), watcher_(buffer_), out_(&watcher_), errors_(errors) {
+  out_.imbue(tessil::UTF16Locale());
+}
+
+ConsoleSession::~ConsoleSession() { out_.flush(); }
+
+void ConsoleSession::Raise(ExitStatus status) {
+  if (status > status_) status_ = status;
+}
+
+bool ConsoleSession::RunLine(const std::string& line) {
+  std::size_t begin = 0;
+  while (begin < line.size() && IsSpace(line[begin])) ++begin;
+  std::size_t end = line.size();
+  while (end > begin && IsSpace(line[end - 1])) --end;
+  if (begin == end) return true;
+  std::size_t nameEnd = begin;
+  while (nameEnd < end && !IsSpace(line[nameEnd])) ++nameEnd;
+  std::size_t argumentsBegin = nameEnd;
+  while (argumentsBegin < end && IsSpace(line[argumentsBegin])) ++argumentsBegin;
+  const std::string name = line.substr(begin, nameEnd - begin);
+  const std::string arguments = line.substr(argumentsBegin, end - argumentsBegin);
+
+  if (name == "exit" || name == "quit") return false;
+  if (name == "help") {
+    Help();
+    return true;
+  }
+
+  UTF16String wideName;
+  UTF16String wideArguments;
+  if (!tessil::utility::UTF8ToUTF16(name, wideName) ||
+      !tessil::utility::UTF8ToUTF16(arguments, wideArguments)) {
+    errors_ << "vorn-console: the line is not valid UTF-8: " << line << std::endl;
+    Raise(kExitError);
+    return true;
+  }
+  if (tessil::console::CommandRegistry::Find(wideName) == nullptr) {
+    errors_ << "vorn-console: unknown command '" << name << "' (try 'help')" << std::endl;
+    Raise(kExitError);
+    return true;
+  }
+
+  watcher_.Clear();
+  try {
+    tessil::console::CommandRegistry::Invoke(wideName, wideArguments, out_);
+  } catch (const std::exception& error) {
+    errors_ << "vorn-console: '" << name << "' failed: " << error.what() << std::endl;
+    Raise(kExitError);
+  } catch (const Vorn::Exception& error) {
+    errors_ << "vorn-console: '" << name << "' failed: " << error.What() << std::endl;
+    Raise(kExitError);
+  } catch (...) {
+    errors_ << "vorn-console: '" << name << "' failed with an unknown error" << std::endl;
+    Raise(kExitError);
+  }
+  // A command that failed midway may leave the stream bad; the next line starts afresh.
+  out_.clear();
+  out_.flush();
+  out_.clear();
+  if (buffer_.WriteFailed()) {
+    errors_ << "vorn-console: cannot write to standard output" << std::endl;
+    Raise(kExitError);
+  }
+  if (watcher_.SawFailures()) Raise(kExitTestsFailed);
+  return true;
+}
+
+void ConsoleSession::RunLines(std::istream& input, const std::string& prompt) {
+  std::string line;
+  while (true) {
+    if (!prompt.empty()) errors_ << prompt << std::flush;
+    if (!std::getline(input, line)) break;
+    if (!RunLine(line)) break;
+  }
+  if (!prompt.empty() && !input) errors_ << std::endl;
+}
+
+void ConsoleSession::Help() {
+  for (const auto& entry : tessil::console::CommandRegistry::Commands()) {
+    out_ << entry.usage << std::endl;
+  }
+  out_ << u"help - lists the commands and what they do." << std::endl;
+  out_ << u"exit, quit - ends the session." << std::endl;
+}
+
+}  // namespace vorn_console

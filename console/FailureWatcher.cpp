@@ -1,0 +1,70 @@
+// Watching the console's output for a summary with failed tests.
+#include "FailureWatcher.h"
+
+namespace vorn_console {
+namespace {
+
+// A summary line is short; longer lines are passed on without being kept.
+constexpr std::size_t kLongestWatchedLine = 48;
+
+// Tells whether line is "    N test(s) failed." with N above zero.
+bool IsFailedCountLine(const std::u16string& line) {
+  const std::u16string prefix = u"    ";
+  const std::u16string suffix = u" test(s) failed.";
+  if (line.size() <= prefix.size() + suffix.size()) return false;
+  if (line.compare(0, prefix.size(), prefix) != 0) return false;
+  if (line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  bool nonZero = false;
+  for (std::size_t i = prefix.size(); i < line.size() - suffix.size(); ++i) {
+    if (line[i] < u'0' || line[i] > u'9') return false;
+    if (line[i] != u'0') nonZero = true;
+  }
+  return nonZero;
+}
+
+}  // namespace
+
+FailureWatcher::FailureWatcher(std::basic_streambuf<char16_t>& target) : target_(&target) {}
+
+void FailureWatcher::Clear() {
+  line_.clear();
+  lineTooLong_ = false;
+  sawFailures_ = false;
+}
+
+FailureWatcher::int_type FailureWatcher::overflow(int_type ch) {
+  if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+  const char_type unit = traits_type::to_char_type(ch);
+  Watch(&unit, 1);
+  return target_->sputc(unit);
+}
+
+std::streamsize FailureWatcher::xsputn(const char_type* s, std::streamsize n) {
+  Watch(s, static_cast<std::size_t>(n));
+  return target_->sputn(s, n);
+}
+
+int FailureWatcher::sync() { return target_->pubsync(); }
+
+void FailureWatcher::Watch(const char_type* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (s[i] == u'\n') {
+      EndOfLine();
+    } else if (!lineTooLong_) {
+      if (line_.size() < kLongestWatchedLine) {
+        line_.push_back(s[i]);
+      } else {
+        lineTooLong_ = true;
+        line_.clear();
+      }
+    }
+  }
+}
+
+void FailureWatcher::EndOfLine() {
+  if (!lineTooLong_ && IsFailedCountLine(line_)) sawFailures_ = true;
+  line_.clear();
+  lineTooLong_ = false;
+}
+
+}  // namespace vorn_console

@@ -1,0 +1,41 @@
+// A stream buffer that turns UTF-16 output into UTF-8 on a file descriptor.
+#pragma once
+
+#include <streambuf>
+#include <string>
+
+#include "tessil/Export.h"
+#include "tessil/UTF16String.h"
+
+namespace tessil {
+namespace console {
+
+// Collects UTF-16 code units and, at every flush, writes them as UTF-8 to a file descriptor in one
+// write. A surrogate pair split across two flushes is kept until its second half arrives; a lone
+// surrogate becomes U+FFFD. The descriptor is not owned.
+class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
+ public:
+  explicit ConsoleOutputBuffer(int fd);
+  ConsoleOutputBuffer(const ConsoleOutputBuffer&) = delete;
+  ConsoleOutputBuffer& operator=(const ConsoleOutputBuffer&) = delete;
+  ~ConsoleOutputBuffer() override;
+
+  // Tells whether a write to the descriptor has failed.
+  bool WriteFailed() const { return failed_; }
+
+ protected:
+  int_type overflow(int_type ch) override;
+  std::streamsize xsputn(const char_type* s, std::streamsize n) override;
+  int sync() override;
+
+ private:
+  bool Flush(bool final);
+
+  int fd_;
+  bool failed_ = false;
+  std::u16string pending_;
+  std::string bytes_;
+};
+
+}  // namespace console
+}  // namespace tessil

@@ -1,0 +1,31 @@
+// The host's UTF-16 string type and the conversions between it and narrow text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tessil/Export.h"
+#include "tessil/SmallBlockAllocator.h"
+
+// A string of UTF-16 code units with the host's allocator; used unqualified throughout the host.
+using UTF16String = std::basic_string<char16_t, std::char_traits<char16_t>,
+                                      tessil::utility::SmallBlockAllocator::STLAllocator<char16_t>>;
+
+namespace tessil {
+namespace utility {
+
+// Returns the zero-terminated ASCII text as UTF-16, one code unit per byte.
+TESSIL_API UTF16String AsciiToUTF16(const char* text);
+
+// Converts UTF-8 text to UTF-16 (surrogate pairs outside the basic plane) into out; returns false,
+// leaving out unspecified, when the text is not well-formed UTF-8.
+TESSIL_API bool UTF8ToUTF16(std::string_view text, UTF16String& out);
+
+// Appends the UTF-8 form of the UTF-16 units to out; a lone surrogate becomes U+FFFD.
+TESSIL_API void AppendUTF16AsUTF8(const char16_t* units, std::size_t count, std::string& out);
+
+// Returns the UTF-8 form of the UTF-16 text; a lone surrogate becomes U+FFFD.
+TESSIL_API std::string UTF16ToUTF8(const UTF16String& text);
+
+}  // namespace utility
+}  // namespace tessil

@@ -1,0 +1,10 @@
+// Everything the tessil host library offers.
+#pragma once
+
+#include "tessil/Config.h"
+#include "tessil/Console.h"
+#include "tessil/ConsoleOutputBuffer.h"
+#include "tessil/Debug.h"
+#include "tessil/System.h"
+#include "tessil/UTF16Stream.h"
+#include "tessil/UTF16String.h"

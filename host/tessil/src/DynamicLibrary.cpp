@@ -1,0 +1,99 @@
+// Loading and unloading modules through the platform's loader.
+#include <utility>
+
+#include "tessil/System.h"
+#include "tessil/UTF16String.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace tessil {
+namespace system {
+
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)) {}
+
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
+  if (this != &other) {
+    Unload();
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+DynamicLibrary::~DynamicLibrary() { Unload(); }
+
+#if defined(_WIN32)
+
+bool DynamicLibrary::Load(const std::string& path, std::string& error) {
+  Unload();
+  UTF16String wide;
+  if (!utility::UTF8ToUTF16(path, wide)) {
+    error = "the module path is not valid UTF-8";
+    return false;
+  }
+  std::wstring widePath(wide.begin(), wide.end());
+  HMODULE module = LoadLibraryW(widePath.c_str());
+  if (module == nullptr) {
+    const DWORD code = GetLastError();
+    wchar_t* message = nullptr;
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    error.clear();
+    if (message != nullptr) {
+      std::u16string units;
+      for (const wchar_t* p = message; *p != 0; ++p) units.push_back(static_cast<char16_t>(*p));
+      LocalFree(message);
+      utility::AppendUTF16AsUTF8(units.data(), units.size(), error);
+      while (!error.empty() &&
+             (error.back() == '\n' || error.back() == '\r' || error.back() == ' ')) {
+        error.pop_back();
+      }
+    }
+    if (error.empty()) error = "error " + std::to_string(code);
+    error = path + ": " + error;
+    return false;
+  }
+  handle_ = reinterpret_cast<void*>(module);
+  return true;
+}
+
+void DynamicLibrary::Unload() {
+  if (handle_ != nullptr) {
+    FreeLibrary(reinterpret_cast<HMODULE>(handle_));
+    handle_ = nullptr;
+  }
+}
+
+#else
+
+bool DynamicLibrary::Load(const std::string& path, std::string& error) {
+  Unload();
+  // A path without a slash would make the loader search the library path; a module named on the
+  // command line is meant as a file.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    const char* message = dlerror();
+    error = message != nullptr ? message : path + ": cannot be loaded";
+    return false;
+  }
+  return true;
+}
+
+void DynamicLibrary::Unload() {
+  if (handle_ != nullptr) {
+    dlclose(handle_);
+    handle_ = nullptr;
+  }
+}
+
+#endif
+
+}  // namespace system
+}  // namespace tessil

@@ -1,0 +1,65 @@
+// The state of one listing or run request.
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include <tessil/UTF16Stream.h>
+#include <tessil/UTF16String.h>
+
+#include "Vorn/Export.h"
+
+namespace Vorn {
+
+// The state of the current request: its output stream, its selection of paths, the terminated
+// and verbose flags, and the qualified names of the cases that passed and failed. The one context
+// belongs to the driver; test bodies receive it. The stream is not owned: the reference stays as
+// last set, also after Reset.
+class TestContext {
+ public:
+  TestContext();
+  TestContext(const TestContext&) = delete;
+  TestContext& operator=(const TestContext&) = delete;
+  ~TestContext();
+
+  // Makes stream the destination of everything the request writes.
+  VORNUNITTESTING_API void SetTraceOut(tessil::UTF16OutputStream& stream);
+  // Returns the stream last given to SetTraceOut.
+  VORNUNITTESTING_API tessil::UTF16OutputStream& TraceOut() const;
+
+  // Adds path to the selection, with "root." put in front unless it begins with "root".
+  void Select(const UTF16String& path);
+  // Tells whether a selection path is a prefix of qualifiedName, folding only A to Z.
+  bool IsSelected(const UTF16String& qualifiedName) const;
+
+  // Raises the terminated flag; only Reset lowers it.
+  void SetTerminated();
+  bool Terminated() const;
+  void SetVerbose(bool verbose);
+  bool Verbose() const;
+
+  // Records the qualified name of a case that passed.
+  void RecordPass(const UTF16String& qualifiedName);
+  // Records the qualified name of a case that failed.
+  void RecordFailure(const UTF16String& qualifiedName);
+
+  // Ends a request: both flags false, selection and both lists empty; the stream stays.
+  void Reset();
+
+  // Writes the summary of the request's results to the trace stream.
+  void PrintSummary();
+
+  const std::set<UTF16String>& Selection() const { return selection_; }
+  const std::vector<UTF16String>& Passed() const { return passed_; }
+  const std::vector<UTF16String>& Failed() const { return failed_; }
+
+ private:
+  std::set<UTF16String> selection_;
+  tessil::UTF16OutputStream* traceOut_ = nullptr;
+  bool terminated_ = false;
+  bool verbose_ = false;
+  std::vector<UTF16String> passed_;
+  std::vector<UTF16String> failed_;
+};
+
+}  // namespace Vorn

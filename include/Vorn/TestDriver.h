@@ -1,0 +1,47 @@
+// The process-wide test driver: the root suite, the context and the two requests.
+#pragma once
+
+#include <tessil/UTF16String.h>
+
+#include "Vorn/Export.h"
+#include "Vorn/TestContext.h"
+#include "Vorn/TestSuite.h"
+
+namespace Vorn {
+
+// The singleton that owns the root suite "root" and the one context, and carries out the listing
+// and run requests. Created by the first Instance, destroyed only by Terminate; a pointer from
+// Instance is not to be used once Terminate has begun. Requests run one at a time.
+class TestDriver {
+ public:
+  TestDriver(const TestDriver&) = delete;
+  TestDriver& operator=(const TestDriver&) = delete;
+
+  // Returns the driver, creating it on the first call; safe to call from several threads.
+  VORNUNITTESTING_API static TestDriver* Instance();
+  // Destroys the driver, its context and the whole test tree, if a driver exists.
+  VORNUNITTESTING_API static void Terminate();
+
+  // Returns the driver's context.
+  VORNUNITTESTING_API TestContext& Context();
+
+  // Writes the banner and one line per test case that path selects to the context's stream.
+  VORNUNITTESTING_API void List(const UTF16String& path);
+  // Runs every test case that path selects and writes their logs and the summary.
+  VORNUNITTESTING_API void Run(const UTF16String& path);
+
+  // Appends test to the root suite, which takes ownership.
+  void AddTest(Test* test);
+
+  // Returns the root suite.
+  TestSuite& Root() { return root_; }
+
+ private:
+  explicit TestDriver(const StdConstString& rootName);
+  ~TestDriver();
+
+  TestSuite root_;
+  TestContext context_;
+};
+
+}  // namespace Vorn

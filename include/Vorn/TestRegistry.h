@@ -1,0 +1,43 @@
+// Registration of top-level tests and their installation into the driver.
+#pragma once
+
+#include <tessil/UTF16String.h>
+
+#include "Vorn/Export.h"
+#include "Vorn/Test.h"
+
+namespace Vorn {
+
+// Makes a new top-level test; the caller owns the result.
+using TestFactory = Test* (*)();
+
+// The process-wide table of test factories, keyed by registration name and ordered by code unit.
+// Used by one thread at a time.
+namespace TestRegistry {
+
+// Registers factory under name. The first registration of a name counts; later ones are ignored,
+// as is a null factory. The factory is not called here.
+VORNUNITTESTING_API void RegisterTest(const UTF16String& name, TestFactory factory);
+
+// Creates the driver if needed, then appends every registered test to the root suite in
+// ascending order of registration name, calling each factory once.
+//
+// Repeated installation is safe. An installation hands each test to the current driver at most
+// once: an entry already installed into this driver is skipped. Every driver carries a serial
+// number of its own, so a driver built after TestDriver::Terminate is told apart from the old one
+// even when it reuses its address; for it the factory is called again, since the old root suite
+// deleted the earlier instance. A factory that returns null installs nothing, and is called again
+// by the next installation.
+VORNUNITTESTING_API void InstallRegisteredTests();
+
+}  // namespace TestRegistry
+
+// Registers a factory when constructed; a static object of this type in a test module registers
+// the module's test as the module is loaded.
+struct TestRegistration {
+  TestRegistration(const char* name, TestFactory factory) {
+    TestRegistry::RegisterTest(tessil::utility::AsciiToUTF16(name), factory);
+  }
+};
+
+}  // namespace Vorn
