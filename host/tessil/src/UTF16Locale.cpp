@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 #include <locale>
+#include <type_traits>
 
 #include "tessil/UTF16Stream.h"
 
@@ -113,21 +114,17 @@ class UTF16NumPut : public std::num_put<char16_t, OutIter> {
     return Pad(out, io, fill, v ? "true" : "false", 0);
   }
   OutIter do_put(OutIter out, std::ios_base& io, char16_t fill, long v) const override {
-    return Integer(
-        out, io, fill, v < 0,
-        v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v));
+    return Signed(out, io, fill, v);
   }
   OutIter do_put(OutIter out, std::ios_base& io, char16_t fill, unsigned long v) const override {
-    return Integer(out, io, fill, false, v);
+    return Integer(out, io, fill, false, false, v);
   }
   OutIter do_put(OutIter out, std::ios_base& io, char16_t fill, long long v) const override {
-    return Integer(
-        out, io, fill, v < 0,
-        v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v));
+    return Signed(out, io, fill, v);
   }
   OutIter do_put(OutIter out, std::ios_base& io, char16_t fill,
                  unsigned long long v) const override {
-    return Integer(out, io, fill, false, v);
+    return Integer(out, io, fill, false, false, v);
   }
   OutIter do_put(OutIter out, std::ios_base& io, char16_t fill, double v) const override {
     return Floating(out, io, fill, static_cast<long double>(v));
@@ -142,8 +139,20 @@ class UTF16NumPut : public std::num_put<char16_t, OutIter> {
   }
 
  private:
-  static OutIter Integer(OutIter out, std::ios_base& io, char16_t fill, bool negative,
-                         unsigned long long magnitude) {
+  // As the narrow streams do, only decimal output has a sign: hex and octal show the value's bits.
+  template <typename T>
+  static OutIter Signed(OutIter out, std::ios_base& io, char16_t fill, T v) {
+    const std::ios_base::fmtflags base = io.flags() & std::ios_base::basefield;
+    if (base == std::ios_base::hex || base == std::ios_base::oct) {
+      return Integer(out, io, fill, false, false, static_cast<std::make_unsigned_t<T>>(v));
+    }
+    return Integer(
+        out, io, fill, true, v < 0,
+        v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v));
+  }
+
+  static OutIter Integer(OutIter out, std::ios_base& io, char16_t fill, bool isSigned,
+                         bool negative, unsigned long long magnitude) {
     const std::ios_base::fmtflags flags = io.flags();
     const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
     const bool upper = (flags & std::ios_base::uppercase) != 0;
@@ -161,12 +170,13 @@ class UTF16NumPut : public std::num_put<char16_t, OutIter> {
       if (negative) {
         *--p = '-';
         prefix = 1;
-      } else if ((flags & std::ios_base::showpos) != 0) {
+      } else if (isSigned && (flags & std::ios_base::showpos) != 0) {
         *--p = '+';
         prefix = 1;
       }
     } else if ((flags & std::ios_base::showbase) != 0) {
-      if (radix == 16) {
+      // A zero gets no base prefix, in hex as in octal.
+      if (radix == 16 && *p != '0') {
         *--p = upper ? 'X' : 'x';
         *--p = '0';
         prefix = 2;
