@@ -1,0 +1,69 @@
+// Tests of DynamicLibrary, the loader of test modules.
+#include <tessil/System.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+using tessil::system::DynamicLibrary;
+
+// The loader's own message for a file that does not exist.
+std::string MissingFileMessage(const std::string& path) {
+#if defined(_WIN32)
+  return path + ": The specified module could not be found.";
+#else
+  return path + ": cannot open shared object file: No such file or directory";
+#endif
+}
+
+TEST(DynamicLibrary, FailsWithTheLoadersMessageForAMissingFile) {
+  struct Case {
+    std::string path;
+    std::string named;  // the path as the loader reports it
+  };
+  const Case cases[] = {
+    {"no-such-directory/NoSuchModule.so", "no-such-directory/NoSuchModule.so"},
+#if !defined(_WIN32)
+    // A bare name means a file in the current directory, not a search of the library path.
+    {"NoSuchModule.so", "./NoSuchModule.so"},
+#endif
+  };
+  for (const Case& c : cases) {
+    DynamicLibrary library;
+    std::string error = "stale";
+    EXPECT_FALSE(library.Load(c.path, error)) << c.path;
+    EXPECT_EQ(error, MissingFileMessage(c.named));
+    EXPECT_FALSE(library.IsLoaded());
+  }
+}
+
+TEST(DynamicLibrary, LoadsMovesAndUnloadsAModule) {
+  DynamicLibrary library;
+  std::string error;
+  ASSERT_TRUE(library.Load(VORN_TEST_LOADABLE_MODULE, error)) << error;
+  EXPECT_TRUE(library.IsLoaded());
+
+  DynamicLibrary moved(std::move(library));
+  EXPECT_TRUE(moved.IsLoaded());
+  EXPECT_FALSE(library.IsLoaded());  // NOLINT(bugprone-use-after-move): a moved-from one is empty
+
+  DynamicLibrary assigned;
+  assigned = std::move(moved);
+  EXPECT_TRUE(assigned.IsLoaded());
+  EXPECT_FALSE(moved.IsLoaded());  // NOLINT(bugprone-use-after-move)
+
+  // A failed load leaves nothing loaded, also when a module was loaded before.
+  EXPECT_FALSE(assigned.Load("no-such-directory/NoSuchModule.so", error));
+  EXPECT_FALSE(assigned.IsLoaded());
+
+  ASSERT_TRUE(assigned.Load(VORN_TEST_LOADABLE_MODULE, error)) << error;
+  assigned.Unload();
+  EXPECT_FALSE(assigned.IsLoaded());
+  assigned.Unload();
+  EXPECT_FALSE(assigned.IsLoaded());
+}
+
+}  // namespace
