@@ -68,30 +68,26 @@ INSTANTIATE_TEST_SUITE_P(Rows, ThrowTestFailureMessage, ::testing::ValuesIn(kMes
                            return std::string(info.param.name);
                          });
 
-// Fails a VORN_CHECK in a function of a known name and reports the line of the check.
-void CheckIsFive(int value, int& line) {
+// Fails a check, in a function of a known name, whose condition counts its evaluations; reports
+// the line of the check.
+void CheckNeverTrue(int& calls, int& line) {
   line = __LINE__ + 1;
-  VORN_CHECK(value == 5);
+  VORN_CHECK(++calls == 0);
 }
 
-TEST(VornCheck, FailureNamesConditionFileLineAndFunction) {
+TEST(VornCheck, FailureNamesConditionFileLineAndFunctionEvaluatingOnce) {
+  int calls = 0;
   int line = 0;
-  const std::string message = FailureMessageOf([&] { CheckIsFive(4, line); });
-  EXPECT_EQ(message, std::string("value == 5; file: ") + __FILE__ +
-                         "; line: " + std::to_string(line) + "; function: CheckIsFive");
+  const std::string message = FailureMessageOf([&] { CheckNeverTrue(calls, line); });
+  EXPECT_EQ(message, std::string("++calls == 0; file: ") + __FILE__ +
+                         "; line: " + std::to_string(line) + "; function: CheckNeverTrue");
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(VornCheck, PassesSilentlyAndEvaluatesTheConditionOnce) {
   int calls = 0;
   EXPECT_NO_THROW(VORN_CHECK(++calls == 1));
   EXPECT_EQ(calls, 1);
-}
-
-TEST(VornCheck, FailingConditionIsEvaluatedOnce) {
-  int calls = 0;
-  const std::string message = FailureMessageOf([&] { VORN_CHECK(++calls == 0); });
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(message.substr(0, message.find(';')), "++calls == 0");
 }
 
 TEST(VornCheck, IsOneStatementUnderAnIfWithElse) {
