@@ -1,0 +1,15 @@
+# Runs the package consumer and compares its whole output with the expected text.
+# Run with -DPROGRAM=<consumer> -DEXPECTED=<file with the expected output>.
+execute_process(
+  COMMAND ${PROGRAM}
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result)
+file(READ ${EXPECTED} expected)
+if(NOT result EQUAL 0 OR NOT output STREQUAL expected)
+  message(FATAL_ERROR
+    "The consumer ended with ${result}.\n"
+    "Its output:\n${output}\n"
+    "Expected:\n${expected}\n"
+    "Its errors:\n${errors}")
+endif()
