@@ -1,0 +1,350 @@
+// The driver: its lifecycle, the banner and the listing request's whole output.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <streambuf>
+#include <string>
+
+#include <Vorn/TestDriver.h>
+#include <Vorn/TestSuite.h>
+#include <tessil/Config.h>
+#include <tessil/UTF16Stream.h>
+
+#include "ListingSupport.h"
+#include "OutputText.h"
+#include "PrintBanner.h"
+#include "TestDriver.h"
+
+namespace {
+
+using listing_test::Case;
+using Vorn::TestCaseBase;
+using Vorn::TestContext;
+using Vorn::TestDriver;
+using Vorn::TestSuite;
+using vorn_test::Utf16;
+using vorn_test::Utf8;
+
+std::string Dashes(std::size_t count) { return std::string(count, '-'); }
+
+void ExpectIdle(const TestContext& context) {
+  EXPECT_FALSE(context.Terminated());
+  EXPECT_FALSE(context.Verbose());
+  EXPECT_TRUE(context.Selection().empty());
+  EXPECT_TRUE(context.Passed().empty());
+  EXPECT_TRUE(context.Failed().empty());
+}
+
+// Counts the suites and cases of a walk.
+struct Counter : Vorn::TestVisitor {
+  bool VisitEnter(TestSuite&) override {
+    ++suites;
+    return true;
+  }
+  bool Visit(TestCaseBase&) override {
+    ++cases;
+    return true;
+  }
+  int suites = 0;
+  int cases = 0;
+};
+
+// The driver is process-wide: every test starts and ends without one.
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TestDriver::Terminate(); }
+  void TearDown() override { TestDriver::Terminate(); }
+};
+
+TEST_F(DriverTest, InstanceBuildsOneDriverWithAnEmptyRootAndAnIdleContext) {
+  const std::uint64_t serial = Vorn::CurrentDriverSerial();
+  TestDriver* driver = TestDriver::Instance();
+  ASSERT_NE(driver, nullptr);
+  EXPECT_EQ(TestDriver::Instance(), driver);
+  EXPECT_EQ(Vorn::CurrentDriverSerial(), serial + 1);
+  EXPECT_EQ(Utf8(driver->Root().Name()), "root");
+  Counter counter;
+  EXPECT_TRUE(driver->Root().Accept(counter));
+  EXPECT_EQ(counter.suites, 1);
+  EXPECT_EQ(counter.cases, 0);
+  ExpectIdle(driver->Context());
+}
+
+TEST_F(DriverTest, TerminateWithoutADriverIsHarmless) {
+  const std::uint64_t serial = Vorn::CurrentDriverSerial();
+  TestDriver::Terminate();
+  TestDriver::Terminate();
+  EXPECT_EQ(Vorn::CurrentDriverSerial(), serial);
+  ASSERT_NE(TestDriver::Instance(), nullptr);
+  TestDriver::Terminate();
+  TestDriver::Terminate();
+  EXPECT_EQ(Vorn::CurrentDriverSerial(), serial + 1);
+}
+
+int destroyedCases = 0;
+
+struct CountedCase : Case {
+  CountedCase() : Case(u"Counted") {}
+  ~CountedCase() override { ++destroyedCases; }
+};
+
+TEST_F(DriverTest, TerminateDestroysTheTreeAndTheNextInstanceStartsAfresh) {
+  TestDriver* driver = TestDriver::Instance();
+  auto* suite = new TestSuite("Suite");
+  suite->AddTest(new CountedCase);
+  driver->AddTest(suite);
+  driver->AddTest(new CountedCase);
+  TestContext& context = driver->Context();
+  context.Select(u"Suite");
+  context.SetTerminated();
+  context.SetVerbose(true);
+  context.RecordPass(u"root.Suite.Counted");
+  context.RecordFailure(u"root.Counted");
+  const std::uint64_t serial = Vorn::CurrentDriverSerial();
+  destroyedCases = 0;
+
+  TestDriver::Terminate();
+  EXPECT_EQ(destroyedCases, 2);
+
+  TestDriver* next = TestDriver::Instance();
+  EXPECT_EQ(Vorn::CurrentDriverSerial(), serial + 1);
+  Counter counter;
+  next->Root().Accept(counter);
+  EXPECT_EQ(counter.suites, 1);
+  EXPECT_EQ(counter.cases, 0);
+  EXPECT_EQ(Utf8(next->Root().Name()), "root");
+  ExpectIdle(next->Context());
+}
+
+TEST_F(DriverTest, AddTestAppendsToTheRootSuite) {
+  TestDriver* driver = TestDriver::Instance();
+  driver->AddTest(new Case(u"One"));
+  driver->AddTest(nullptr);
+  driver->AddTest(new Case(u"Two"));
+  Counter counter;
+  driver->Root().Accept(counter);
+  EXPECT_EQ(counter.cases, 2);
+}
+
+TEST(PrintBannerTest, WritesTheHeadingAndOneDashPerCodeUnitOfIt) {
+  const struct {
+    const char* path;
+    std::string text;
+  } rows[] = {
+      {"", "Installed tests:\n" + Dashes(16) + "\n"},
+      {"A", "Installed tests (A):\n" + Dashes(20) + "\n"},
+      {"A.B", "Installed tests (A.B):\n" + Dashes(22) + "\n"},
+      {"Root.A ", "Installed tests (Root.A ):\n" + Dashes(26) + "\n"},
+      // Outside the basic plane a character takes two code units, and so two dashes.
+      {"\xF0\x9F\x98\x80", "Installed tests (\xF0\x9F\x98\x80):\n" + Dashes(21) + "\n"},
+      {"\xC3\xA9\xF0\x9F\x98\x80",
+       "Installed tests (\xC3\xA9\xF0\x9F\x98\x80):\n" + Dashes(22) + "\n"},
+  };
+  for (const auto& row : rows) {
+    tessil::oUTF16StringStream out;
+    Vorn::PrintBanner(u"Installed tests", Utf16(row.path), out);
+    EXPECT_EQ(Utf8(out.str()), row.text) << "path '" << row.path << "'";
+  }
+}
+
+// Writes down how the stream reaches it: a block write as [text], a single put as the unit
+// itself, a flush as |.
+class RecordingBuffer : public std::basic_streambuf<char16_t> {
+ public:
+  std::string events;
+
+ protected:
+  int_type overflow(int_type unit) override {
+    if (!traits_type::eq_int_type(unit, traits_type::eof())) {
+      events += Utf8(UTF16String(1, traits_type::to_char_type(unit)));
+    }
+    return traits_type::not_eof(unit);
+  }
+  std::streamsize xsputn(const char16_t* units, std::streamsize count) override {
+    events += "[" + Utf8(UTF16String(units, static_cast<std::size_t>(count))) + "]";
+    return count;
+  }
+  int sync() override {
+    events += "|";
+    return 0;
+  }
+};
+
+TEST(PrintBannerTest, InsertsTheHeadingAndPutsTheDashesOneByOne) {
+  RecordingBuffer buffer;
+  tessil::UTF16OutputStream out(&buffer);
+  out.imbue(tessil::UTF16Locale());
+  Vorn::PrintBanner(u"Running tests", u"P", out);
+  EXPECT_EQ(buffer.events, "[Running tests (P):]\n|" + Dashes(18) + "|\n|");
+}
+
+// The tree every listing below walks:
+//   root: Smoke, Parser (Numbers (Overflow, Underflow), Strings), A (X), AB (Y), "" (A (Case)),
+//         X.Y (Z), x (root (y)), Unicode (Smile U+1F600)
+class ListTest : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    driver_ = TestDriver::Instance();
+    driver_->AddTest(new Case(u"Smoke"));
+    auto* parser = new TestSuite("Parser");
+    auto* numbers = new TestSuite("Numbers");
+    numbers->AddTest(new Case(u"Overflow"));
+    numbers->AddTest(new Case(u"Underflow"));
+    parser->AddTest(numbers);
+    parser->AddTest(new Case(u"Strings"));
+    driver_->AddTest(parser);
+    driver_->AddTest(Suite("A", u"X"));
+    driver_->AddTest(Suite("AB", u"Y"));
+    auto* unnamed = new TestSuite("");
+    unnamed->AddTest(Suite("A", u"Case"));
+    driver_->AddTest(unnamed);
+    driver_->AddTest(Suite("X.Y", u"Z"));
+    auto* x = new TestSuite("x");
+    x->AddTest(Suite("root", u"y"));
+    driver_->AddTest(x);
+    driver_->AddTest(Suite("Unicode", u"Smile\U0001F600"));
+  }
+
+  static TestSuite* Suite(const char* name, const char16_t* caseName) {
+    auto* suite = new TestSuite(name);
+    suite->AddTest(new Case(caseName));
+    return suite;
+  }
+
+  // Lists path onto a fresh stream and returns the whole output.
+  std::string List(const std::string& path) {
+    tessil::oUTF16StringStream out;
+    driver_->Context().SetTraceOut(out);
+    driver_->List(Utf16(path));
+    return Utf8(out.str());
+  }
+
+  TestDriver* driver_ = nullptr;
+};
+
+TEST_F(ListTest, WritesTheBannerTheSelectedCasesAndAnEmptyLine) {
+  const struct {
+    std::string path;
+    std::string text;
+  } rows[] = {
+      {"", "Installed tests:\n" + Dashes(16) +
+               "\n"
+               "Smoke\n"
+               "Parser.Numbers.Overflow\n"
+               "Parser.Numbers.Underflow\n"
+               "Parser.Strings\n"
+               "A.X\n"
+               "AB.Y\n"
+               "A.Case\n"
+               "X.Y.Z\n"
+               "x.root.y\n"
+               "Unicode.Smile\xF0\x9F\x98\x80\n"
+               "\n"},
+      {"Parser", "Installed tests (Parser):\n" + Dashes(25) +
+                     "\n"
+                     "Parser.Numbers.Overflow\n"
+                     "Parser.Numbers.Underflow\n"
+                     "Parser.Strings\n"
+                     "\n"},
+      {"pARSER.NUMBERS", "Installed tests (pARSER.NUMBERS):\n" + Dashes(33) +
+                             "\n"
+                             "Parser.Numbers.Overflow\n"
+                             "Parser.Numbers.Underflow\n"
+                             "\n"},
+      {"root.A", "Installed tests (root.A):\n" + Dashes(25) + "\nA.X\nAB.Y\n\n"},
+      {"A", "Installed tests (A):\n" + Dashes(20) + "\nA.X\nAB.Y\n\n"},
+      // Only "root" at the very start is the root: this selects root.Root.A, which is not there.
+      {"Root.A", "Installed tests (Root.A):\n" + Dashes(25) + "\n\n"},
+      {"x.root.y", "Installed tests (x.root.y):\n" + Dashes(27) + "\nx.root.y\n\n"},
+      {"root", "Installed tests (root):\n" + Dashes(23) +
+                   "\nSmoke\nParser.Numbers.Overflow\nParser.Numbers.Underflow\nParser.Strings\n"
+                   "A.X\nAB.Y\nA.Case\nX.Y.Z\nx.root.y\nUnicode.Smile\xF0\x9F\x98\x80\n\n"},
+      {"Smoke", "Installed tests (Smoke):\n" + Dashes(24) + "\nSmoke\n\n"},
+      {".", "Installed tests (.):\n" + Dashes(20) + "\nA.Case\n\n"},
+      {"X.Y", "Installed tests (X.Y):\n" + Dashes(22) + "\nX.Y.Z\n\n"},
+      {"Unicode.Smile\xF0\x9F\x98\x80", "Installed tests (Unicode.Smile\xF0\x9F\x98\x80):\n" +
+                                            Dashes(34) + "\nUnicode.Smile\xF0\x9F\x98\x80\n\n"},
+      {"Missing", "Installed tests (Missing):\n" + Dashes(26) + "\n\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("path '" + row.path + "'");
+    EXPECT_EQ(List(row.path), row.text);
+    ExpectIdle(driver_->Context());
+  }
+}
+
+TEST_F(ListTest, EachListingSelectsOnlyItsOwnPath) {
+  EXPECT_EQ(List("Smoke"), "Installed tests (Smoke):\n" + Dashes(24) + "\nSmoke\n\n");
+  EXPECT_EQ(List("X.Y"), "Installed tests (X.Y):\n" + Dashes(22) + "\nX.Y.Z\n\n");
+}
+
+// What an exception from the stream's buffer carries, to show that it arrives unchanged.
+struct BufferFull {
+  std::size_t limit;
+};
+
+// Takes the first limit units, then throws BufferFull at every further one.
+class ThrowingBuffer : public std::basic_streambuf<char16_t> {
+ public:
+  explicit ThrowingBuffer(std::size_t limit) : limit_(limit) {}
+  const UTF16String& Written() const { return written_; }
+
+ protected:
+  int_type overflow(int_type unit) override {
+    if (traits_type::eq_int_type(unit, traits_type::eof())) return traits_type::not_eof(unit);
+    Take(traits_type::to_char_type(unit));
+    return unit;
+  }
+  std::streamsize xsputn(const char16_t* units, std::streamsize count) override {
+    for (std::streamsize i = 0; i < count; ++i) Take(units[i]);
+    return count;
+  }
+
+ private:
+  void Take(char16_t unit) {
+    if (written_.size() == limit_) throw BufferFull{limit_};
+    written_ += unit;
+  }
+
+  std::size_t limit_;
+  UTF16String written_;
+};
+
+TEST_F(ListTest, AStreamFailingMidwayLeavesWhatWasWrittenAndAnIdleContext) {
+  const std::string whole = List("Parser");
+  const UTF16String wide = Utf16(whole);
+  for (std::size_t limit = 0; limit < wide.size(); ++limit) {
+    SCOPED_TRACE("failing after " + std::to_string(limit) + " units");
+    ThrowingBuffer buffer(limit);
+    tessil::UTF16OutputStream out(&buffer);
+    out.imbue(tessil::UTF16Locale());
+    out.exceptions(std::ios_base::badbit);
+    driver_->Context().SetTraceOut(out);
+    try {
+      driver_->List(u"Parser");
+      ADD_FAILURE() << "List returned";
+    } catch (const BufferFull& error) {
+      EXPECT_EQ(error.limit, limit);
+    }
+    EXPECT_EQ(Utf8(buffer.Written()), Utf8(wide.substr(0, limit)));
+    ExpectIdle(driver_->Context());
+    // The failed request left nothing selected behind for the next one.
+    EXPECT_EQ(List("Smoke"), "Installed tests (Smoke):\n" + Dashes(24) + "\nSmoke\n\n");
+  }
+}
+
+TEST_F(ListTest, ListingBeforeAnyStreamIsAnInputContractViolation) {
+  listing_test::ContractRecorder recorder;
+  try {
+    driver_->List(u"Parser");
+    FAIL() << "List returned without a stream";
+  } catch (const tessil::config::Error& error) {
+    listing_test::ExpectInputContractError(error);
+  }
+  EXPECT_EQ(listing_test::ContractRecorder::Reports().size(), 1u);
+  ExpectIdle(driver_->Context());
+  EXPECT_EQ(List("Smoke"), "Installed tests (Smoke):\n" + Dashes(24) + "\nSmoke\n\n");
+}
+
+}  // namespace
