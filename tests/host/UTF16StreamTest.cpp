@@ -11,6 +11,7 @@
 #include <ios>
 #include <limits>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -158,6 +159,46 @@ TEST(UTF16Locale, FormatsNumbersWithTheStreamFlags) {
   tessil::oUTF16StringStream out;
   out << std::showpos << 5u << ' ' << std::uint64_t{6};
   EXPECT_EQ(Utf8(out.str()), "5 6") << "unsigned values have no sign";
+}
+
+// Formats value on a narrow string stream and on a UTF-16 one with the same flags, width and
+// precision, and expects the same characters from both.
+template <typename T>
+void ExpectAsNarrow(const char* name, std::ios_base::fmtflags flags, std::streamsize width,
+                    std::streamsize precision, T value) {
+  std::ostringstream narrow;
+  tessil::oUTF16StringStream wide;
+  for (std::ios_base* stream :
+       {static_cast<std::ios_base*>(&narrow), static_cast<std::ios_base*>(&wide)}) {
+    stream->flags(flags);
+    stream->width(width);
+    stream->precision(precision);
+  }
+  narrow << value << '|';
+  wide << value << '|';
+  EXPECT_EQ(Utf8(wide.str()), narrow.str()) << name;
+}
+
+TEST(UTF16Locale, WritesPointersAndFloatingPointAsTheNarrowStreamsDo) {
+  const std::ios_base::fmtflags none{};
+  const std::ios_base::fmtflags fixed = std::ios_base::fixed;
+  const std::ios_base::fmtflags hexfloat = std::ios_base::fixed | std::ios_base::scientific;
+  const std::ios_base::fmtflags upper = std::ios_base::uppercase;
+  ExpectAsNarrow("null pointer", none, 0, 6, static_cast<const void*>(nullptr));
+  ExpectAsNarrow("pointer", none, 0, 6, reinterpret_cast<const void*>(std::uintptr_t{0xbeef}));
+  ExpectAsNarrow("padded null pointer", none, 8, 6, static_cast<const void*>(nullptr));
+  ExpectAsNarrow("general", none, 0, 6, 3.14159265358979);
+  ExpectAsNarrow("general large", none, 0, 6, 1e20);
+  ExpectAsNarrow("general precision 0", none, 0, 0, 2.5);
+  ExpectAsNarrow("scientific upper", std::ios_base::scientific | upper, 0, 3, -12345.678);
+  ExpectAsNarrow("showpoint showpos", std::ios_base::showpoint | std::ios_base::showpos, 0, 6, 2.0);
+  ExpectAsNarrow("internal", std::ios_base::internal, 8, 6, -1.5);
+  ExpectAsNarrow("fixed, hundreds of digits", fixed, 0, 6, 1e300);
+  ExpectAsNarrow("fixed, long precision", fixed, 0, 600, 0.1);
+  ExpectAsNarrow("hexfloat", hexfloat, 0, 6, 1.0);
+  ExpectAsNarrow("hexfloat upper", hexfloat | upper, 0, 6, -0.1);
+  ExpectAsNarrow("long double", none, 0, 10, 1.0L / 3);
+  ExpectAsNarrow("long double hexfloat", hexfloat, 0, 6, 1.0L);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 #include <locale>
+#include <string>
 #include <type_traits>
 
 #include "tessil/UTF16Stream.h"
@@ -127,14 +128,19 @@ class UTF16NumPut : public std::num_put<char16_t, OutIter> {
     return Integer(out, io, fill, false, false, v);
   }
   OutIter do_put(OutIter out, std::ios_base& io, char16_t fill, double v) const override {
-    return Floating(out, io, fill, static_cast<long double>(v));
+    return Floating(out, io, fill, v);
   }
   OutIter do_put(OutIter out, std::ios_base& io, char16_t fill, long double v) const override {
     return Floating(out, io, fill, v);
   }
   OutIter do_put(OutIter out, std::ios_base& io, char16_t fill, const void* v) const override {
+    // "%p" writes a null pointer as "(nil)"; the narrow streams write it as the number 0.
     char text[32];
-    std::snprintf(text, sizeof text, "%p", v);
+    if (v == nullptr) {
+      std::snprintf(text, sizeof text, "0");
+    } else {
+      std::snprintf(text, sizeof text, "%p", v);
+    }
     return Pad(out, io, fill, text, 0);
   }
 
@@ -191,7 +197,9 @@ class UTF16NumPut : public std::num_put<char16_t, OutIter> {
     return Pad(out, io, fill, text, prefix);
   }
 
-  static OutIter Floating(OutIter out, std::ios_base& io, char16_t fill, long double v) {
+  // A double is printed as a double: widened to long double, "%La" would show other digits.
+  template <typename T>
+  static OutIter Floating(OutIter out, std::ios_base& io, char16_t fill, T v) {
     const std::ios_base::fmtflags flags = io.flags();
     const std::ios_base::fmtflags field = flags & std::ios_base::floatfield;
     const bool upper = (flags & std::ios_base::uppercase) != 0;
@@ -204,15 +212,23 @@ class UTF16NumPut : public std::num_put<char16_t, OutIter> {
       conversion = 'a';
     }
     if (upper) conversion = static_cast<char>(conversion - 0x20);
+    // Hexadecimal floating point takes no precision, as on the narrow streams: every digit shows.
+    const bool hexadecimal = conversion == 'a' || conversion == 'A';
     char format[16];
-    std::snprintf(format, sizeof format, "%%%s%s.*L%c",
+    std::snprintf(format, sizeof format, "%%%s%s%s%s%c",
                   (flags & std::ios_base::showpos) != 0 ? "+" : "",
-                  (flags & std::ios_base::showpoint) != 0 ? "#" : "", conversion);
-    char text[512];
+                  (flags & std::ios_base::showpoint) != 0 ? "#" : "", hexadecimal ? "" : ".*",
+                  std::is_same<T, long double>::value ? "L" : "", conversion);
     const int precision = static_cast<int>(io.precision());
-    std::snprintf(text, sizeof text, format, precision, v);
+    // Measured first: a fixed-point number may have hundreds of digits.
+    const auto print = [&](char* to, std::size_t size) {
+      return hexadecimal ? std::snprintf(to, size, format, v)
+                         : std::snprintf(to, size, format, precision, v);
+    };
+    std::string text(static_cast<std::size_t>(print(nullptr, 0)), '\0');
+    print(&text[0], text.size() + 1);
     const std::size_t prefix = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    return Pad(out, io, fill, text, prefix);
+    return Pad(out, io, fill, text.c_str(), prefix);
   }
 
   // Writes text, padded with fill to the stream's width; "internal" padding goes after prefix.
