@@ -6,6 +6,11 @@
 #include <string>
 #include <utility>
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace {
 
 using tessil::system::DynamicLibrary;
@@ -13,7 +18,18 @@ using tessil::system::DynamicLibrary;
 // The loader's own message for a file that does not exist.
 std::string MissingFileMessage(const std::string& path) {
 #if defined(_WIN32)
-  return path + ": The specified module could not be found.";
+  // The system's own wording, which differs between Windows and Wine.
+  char* text = nullptr;
+  FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, ERROR_MOD_NOT_FOUND, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = text != nullptr ? text : "";
+  LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return path + ": " + message;
 #else
   return path + ": cannot open shared object file: No such file or directory";
 #endif
