@@ -187,6 +187,8 @@ TEST(UTF16Locale, WritesPointersAndFloatingPointAsTheNarrowStreamsDo) {
   ExpectAsNarrow("null pointer", none, 0, 6, static_cast<const void*>(nullptr));
   ExpectAsNarrow("pointer", none, 0, 6, reinterpret_cast<const void*>(std::uintptr_t{0xbeef}));
   ExpectAsNarrow("padded null pointer", none, 8, 6, static_cast<const void*>(nullptr));
+  ExpectAsNarrow("pointer ignores upper case", upper | std::ios_base::internal, 10, 6,
+                 reinterpret_cast<const void*>(std::uintptr_t{0xab}));
   ExpectAsNarrow("general", none, 0, 6, 3.14159265358979);
   ExpectAsNarrow("general large", none, 0, 6, 1e20);
   ExpectAsNarrow("general precision 0", none, 0, 0, 2.5);

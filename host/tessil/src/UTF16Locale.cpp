@@ -1,4 +1,5 @@
 // The locale that gives streams of char16_t working character and number facets.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -134,14 +135,15 @@ class UTF16NumPut : public std::num_put<char16_t, OutIter> {
     return Floating(out, io, fill, v);
   }
   OutIter do_put(OutIter out, std::ios_base& io, char16_t fill, const void* v) const override {
-    // "%p" writes a null pointer as "(nil)"; the narrow streams write it as the number 0.
-    char text[32];
-    if (v == nullptr) {
-      std::snprintf(text, sizeof text, "0");
-    } else {
-      std::snprintf(text, sizeof text, "%p", v);
-    }
-    return Pad(out, io, fill, text, 0);
+    // As the narrow streams write it: hexadecimal with a base, so null is "0". The C library's
+    // "%p" differs from one platform to the next ("(nil)", no "0x", upper case).
+    const std::ios_base::fmtflags flags = io.flags();
+    io.flags((flags & ~(std::ios_base::basefield | std::ios_base::uppercase)) | std::ios_base::hex |
+             std::ios_base::showbase);
+    const OutIter result =
+        Integer(out, io, fill, false, false, reinterpret_cast<std::uintptr_t>(v));
+    io.flags(flags);
+    return result;
   }
 
  private:
