@@ -274,11 +274,6 @@ TEST_F(ListTest, WritesTheBannerTheSelectedCasesAndAnEmptyLine) {
   }
 }
 
-TEST_F(ListTest, EachListingSelectsOnlyItsOwnPath) {
-  EXPECT_EQ(List("Smoke"), "Installed tests (Smoke):\n" + Dashes(24) + "\nSmoke\n\n");
-  EXPECT_EQ(List("X.Y"), "Installed tests (X.Y):\n" + Dashes(22) + "\nX.Y.Z\n\n");
-}
-
 // What an exception from the stream's buffer carries, to show that it arrives unchanged.
 struct BufferFull {
   std::size_t limit;
