@@ -29,9 +29,10 @@ find_program(VORN_WINE_LOADER NAMES wine64 wine HINTS /usr/lib/wine /usr/lib64/w
              DOC "The Wine loader that runs the cross-built programs")
 find_program(VORN_ENV_PROGRAM NAMES env DOC "Runs a program in a changed environment")
 if(VORN_WINE_LOADER AND VORN_ENV_PROGRAM)
+  set(VORN_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${VORN_ENV_PROGRAM}
-      WINEPREFIX=${CMAKE_BINARY_DIR}/wine
+      WINEPREFIX=${VORN_WINE_PREFIX}
       WINEDEBUG=-all
       WINEDLLOVERRIDES=mscoree,mshtml=
       ${VORN_WINE_LOADER})
