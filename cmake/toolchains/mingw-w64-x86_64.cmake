@@ -38,4 +38,6 @@ if(VORN_WINE_LOADER AND VORN_ENV_PROGRAM)
       WINEDEBUG=-all
       WINEDLLOVERRIDES=mscoree,mshtml=
       ${VORN_WINE_LOADER})
+else()
+  message(STATUS "Wine not found: the cross-built programs and tests cannot run on this machine")
 endif()
