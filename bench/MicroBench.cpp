@@ -1,0 +1,134 @@
+// Micro-benchmarks of the hot paths of listing and running.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <streambuf>
+
+#include <benchmark/benchmark.h>
+#include <tessil/ConsoleOutputBuffer.h>
+#include <tessil/UTF16Stream.h>
+#include <tessil/UTF16String.h>
+
+#include "TestLister.h"
+#include "TestQualifier.h"
+#include "TestRunner.h"
+#include "Vorn/TestContext.h"
+#include "Vorn/TestSuite.h"
+
+namespace {
+
+// A stream buffer that drops everything.
+class NullBuffer : public std::basic_streambuf<char16_t> {
+ protected:
+  int_type overflow(int_type ch) override { return traits_type::not_eof(ch); }
+  std::streamsize xsputn(const char_type*, std::streamsize n) override { return n; }
+};
+
+// A stream over a NullBuffer, set up as a console's stream is.
+class NullStream : public tessil::UTF16OutputStream {
+ public:
+  NullStream() : tessil::UTF16OutputStream(&buffer_) { imbue(tessil::UTF16Locale()); }
+
+ private:
+  NullBuffer buffer_;
+};
+
+class PassingCase : public Vorn::TestCaseBase {
+ public:
+  PassingCase() : Vorn::TestCaseBase("t42") {}
+  void Execute(Vorn::TestContext&) override {}
+};
+
+// Exposes the qualifier's path tracking to the benchmarks.
+class Qualifier : public Vorn::TestQualifier {
+ public:
+  bool Visit(Vorn::TestCaseBase&) override { return true; }
+};
+
+void BM_IsSelected(benchmark::State& state) {
+  Vorn::TestContext context;
+  context.Select(u"S5.");
+  const UTF16String selected = u"root.S5.t42";
+  const UTF16String skipped = u"root.S57.t42";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(context.IsSelected(selected));
+    benchmark::DoNotOptimize(context.IsSelected(skipped));
+  }
+}
+BENCHMARK(BM_IsSelected);
+
+void BM_DisplayPath(benchmark::State& state) {
+  Vorn::TestSuite root("root");
+  Vorn::TestSuite suite("S57");
+  Qualifier qualifier;
+  qualifier.VisitEnter(root);
+  qualifier.VisitEnter(suite);
+  for (auto _ : state) benchmark::DoNotOptimize(qualifier.DisplayPath());
+}
+BENCHMARK(BM_DisplayPath);
+
+// Visits one case with a visitor made for a context that selects everything.
+template <typename Visitor>
+void VisitCase(benchmark::State& state, bool verbose) {
+  NullStream out;
+  Vorn::TestContext context;
+  context.SetTraceOut(out);
+  context.Select(u"");
+  context.SetVerbose(verbose);
+  Vorn::TestSuite root("root");
+  Vorn::TestSuite suite("S57");
+  PassingCase testCase;
+  Visitor visitor(context);
+  visitor.VisitEnter(root);
+  visitor.VisitEnter(suite);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(visitor.Visit(testCase));
+    // The passed list would otherwise grow with every iteration.
+    if (context.Passed().size() > 4096) {
+      context.Reset();
+      context.Select(u"");
+      context.SetVerbose(verbose);
+    }
+  }
+}
+
+void BM_RunnerVisit(benchmark::State& state) { VisitCase<Vorn::TestRunner>(state, true); }
+BENCHMARK(BM_RunnerVisit);
+
+void BM_ListerVisit(benchmark::State& state) { VisitCase<Vorn::TestLister>(state, false); }
+BENCHMARK(BM_ListerVisit);
+
+// One running line through the console's UTF-16 to UTF-8 buffer into /dev/null: conversion and
+// the one write of its flush.
+void BM_ConsoleLine(benchmark::State& state) {
+  const int fd = ::open("/dev/null", O_WRONLY);
+  {
+    tessil::console::ConsoleOutputBuffer buffer(fd);
+    tessil::UTF16OutputStream out(&buffer);
+    out.imbue(tessil::UTF16Locale());
+    const UTF16String path = u"S57.";
+    const UTF16String name = u"t42";
+    for (auto _ : state) out << u"Running: " << path << name << std::endl;
+  }
+  ::close(fd);
+}
+BENCHMARK(BM_ConsoleLine);
+
+// A whole log block: the text of a passing case's log, converted and written in one flush.
+void BM_ConsoleLogBlock(benchmark::State& state) {
+  const int fd = ::open("/dev/null", O_WRONLY);
+  {
+    tessil::console::ConsoleOutputBuffer buffer(fd);
+    tessil::UTF16OutputStream out(&buffer);
+    out.imbue(tessil::UTF16Locale());
+    const UTF16String block = u"Test: root.S57.t42\nElapsed Time: 1234 clock ticks.\n";
+    for (auto _ : state) out << block << std::endl;
+  }
+  ::close(fd);
+}
+BENCHMARK(BM_ConsoleLogBlock);
+
+}  // namespace
+
+BENCHMARK_MAIN();

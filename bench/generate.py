@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Writes one benchmark suite for one framework: N trivial test cases in suites of 100
+(S<s>.t<j>), 1,000 cases per translation unit, and a Makefile that builds it at -O2.
+
+Usage: generate.py FRAMEWORK N OUTDIR [--fail-every K]
+FRAMEWORK is vorn, gtest, doctest or catch2. With --fail-every K, every K-th case fails its
+check (with the framework's own failure message)."""
+
+import argparse
+import os
+
+SUITE_SIZE = 100
+UNIT_SIZE = 1000
+
+
+def case_check(framework, index, fail_every):
+    # The value comes through a volatile, so that no check is folded away at compile time.
+    expected = "%d" % (index + 1 if fail_every and index % fail_every == fail_every - 1 else index)
+    if framework == "vorn":
+        return "VORN_CHECK(one * %d == %s);" % (index, expected)
+    if framework == "gtest":
+        return "EXPECT_EQ(one * %d, %s);" % (index, expected)
+    return "CHECK(one * %d == %s);" % (index, expected)
+
+
+def unit_text(framework, unit, count, fail_every):
+    first_suite = unit * UNIT_SIZE // SUITE_SIZE
+    suites = range(first_suite, first_suite + (count + SUITE_SIZE - 1) // SUITE_SIZE)
+    lines = []
+    if framework == "vorn":
+        lines += [
+            "#include <Vorn/VornUnitTesting.h>",
+            "",
+            "namespace {",
+            "volatile int one = 1;",
+            "",
+            "// A case that runs a plain function.",
+            "class FunctionCase : public Vorn::TestCaseBase {",
+            " public:",
+            "  FunctionCase(const char* name, void (*body)()) : Vorn::TestCaseBase(name), body_(body) {}",
+            "  void Execute(Vorn::TestContext&) override { body_(); }",
+            "",
+            " private:",
+            "  void (*body_)();",
+            "};",
+            "",
+        ]
+        for s in suites:
+            for j in range(SUITE_SIZE):
+                index = s * SUITE_SIZE + j
+                lines.append("void S%d_t%d() { %s }" % (s, j, case_check(framework, index, fail_every)))
+            lines.append("Vorn::Test* MakeS%d() {" % s)
+            lines.append('  auto* suite = new Vorn::TestSuite("S%d");' % s)
+            for j in range(SUITE_SIZE):
+                lines.append('  suite->AddTest(new FunctionCase("t%d", &S%d_t%d));' % (j, s, j))
+            lines.append("  return suite;")
+            lines.append("}")
+            lines.append('const Vorn::TestRegistration registerS%d("S%d", &MakeS%d);' % (s, s, s))
+            lines.append("")
+        lines.append("}  // namespace")
+    elif framework == "gtest":
+        lines += ["#include <gtest/gtest.h>", "", "static volatile int one = 1;", ""]
+        for s in suites:
+            for j in range(SUITE_SIZE):
+                index = s * SUITE_SIZE + j
+                lines.append("TEST(S%d, t%d) { %s }" % (s, j, case_check(framework, index, fail_every)))
+    elif framework == "doctest":
+        lines += ["#include <doctest/doctest.h>", "", "static volatile int one = 1;", ""]
+        for s in suites:
+            lines.append('TEST_SUITE("S%d") {' % s)
+            for j in range(SUITE_SIZE):
+                index = s * SUITE_SIZE + j
+                lines.append('TEST_CASE("t%d") { %s }' % (j, case_check(framework, index, fail_every)))
+            lines.append("}")
+    elif framework == "catch2":
+        lines += ["#include <catch2/catch.hpp>", "", "static volatile int one = 1;", ""]
+        for s in suites:
+            for j in range(SUITE_SIZE):
+                index = s * SUITE_SIZE + j
+                lines.append('TEST_CASE("S%d.t%d") { %s }' % (s, j, case_check(framework, index, fail_every)))
+    else:
+        raise SystemExit("unknown framework " + framework)
+    return "\n".join(lines) + "\n"
+
+
+MAINS = {
+    "gtest": None,  # gtest_main
+    "doctest": "#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN\n#include <doctest/doctest.h>\n",
+    "catch2": "#define CATCH_CONFIG_MAIN\n#include <catch2/catch.hpp>\n",
+    "vorn": None,  # loaded by the console
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("framework")
+    parser.add_argument("tests", type=int)
+    parser.add_argument("outdir")
+    parser.add_argument("--fail-every", type=int, default=0)
+    args = parser.parse_args()
+    os.makedirs(args.outdir, exist_ok=True)
+    units = []
+    for unit in range((args.tests + UNIT_SIZE - 1) // UNIT_SIZE):
+        count = min(UNIT_SIZE, args.tests - unit * UNIT_SIZE)
+        name = "unit%04d.cpp" % unit
+        text = unit_text(args.framework, unit, count, args.fail_every)
+        path = os.path.join(args.outdir, name)
+        # An unchanged file keeps its object, so that a second run does not recompile.
+        old = open(path).read() if os.path.exists(path) else None
+        if old != text:
+            with open(path, "w") as out:
+                out.write(text)
+        units.append(name)
+    main_text = MAINS[args.framework]
+    if main_text is not None:
+        path = os.path.join(args.outdir, "main.cpp")
+        if not os.path.exists(path) or open(path).read() != main_text:
+            with open(path, "w") as out:
+                out.write(main_text)
+        units.append("main.cpp")
+    objects = " ".join(u.replace(".cpp", ".o") for u in units)
+    with open(os.path.join(args.outdir, "Makefile"), "w") as make:
+        make.write("# Generated: builds the %s suite of %d cases.\n" % (args.framework, args.tests))
+        make.write("CXXFLAGS ?= -O2\n")
+        make.write("OBJECTS = %s\n" % objects)
+        if args.framework == "vorn":
+            make.write("suite.so: $(OBJECTS)\n\t$(CXX) -shared -o $@ $(OBJECTS) $(LDFLAGS) $(LDLIBS)\n")
+            make.write("%.o: %.cpp\n\t$(CXX) -std=c++17 -fPIC $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<\n")
+        else:
+            make.write("suite: $(OBJECTS)\n\t$(CXX) -o $@ $(OBJECTS) $(LDFLAGS) $(LDLIBS)\n")
+            make.write("%.o: %.cpp\n\t$(CXX) -std=c++17 $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<\n")
+
+
+if __name__ == "__main__":
+    main()

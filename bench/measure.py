@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""Builds the generated suites of every framework and measures them side by side in one batch.
+
+Called by run.sh, which builds the framework first. Prints one table (Markdown), each figure also
+as a ratio to GoogleTest's, and writes it to WORKDIR/table.md."""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PEERS = ["gtest", "doctest", "catch2"]
+FRAMEWORKS = PEERS + ["vorn"]
+TITLES = {"gtest": "GoogleTest", "doctest": "doctest", "catch2": "Catch2", "vorn": "Vorn",
+          "line": "write per line"}
+FAIL_SIZE = 10000
+FAIL_EVERY = 10
+
+
+def log(*parts):
+    print(*parts, file=sys.stderr, flush=True)
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, check=True, **kwargs)
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.work = os.path.abspath(args.workdir)
+        self.root = os.path.abspath(os.path.join(HERE, ".."))
+        self.build = os.path.abspath(args.build)
+        self.console = os.path.join(self.build, "bin", "vorn-console")
+        self.scratch = tempfile.mkdtemp(prefix="vorn-bench-", dir=self.work)
+
+    # ----- building -----
+
+    def suite_dir(self, framework, n, failing=False):
+        return os.path.join(self.work, "%s-%d%s" % (framework, n, "-fail" if failing else ""))
+
+    def make_flags(self, framework):
+        if framework == "vorn":
+            includes = ["include", "host/tessil/include", "host/VornFoundation/include"]
+            cppflags = " ".join("-I" + os.path.join(self.root, i) for i in includes)
+            lib = os.path.join(self.build, "lib")
+            return ["CPPFLAGS=" + cppflags,
+                    "LDFLAGS=-L%s -Wl,-rpath,%s" % (lib, lib),
+                    "LDLIBS=-lVornUnitTesting -ltessil -lVornFoundation"]
+        libs = {"gtest": "-lgtest_main -lgtest -pthread", "doctest": "", "catch2": ""}
+        return ["LDLIBS=" + libs[framework]]
+
+    def build_suites(self, plan):
+        for framework, n, failing in plan:
+            directory = self.suite_dir(framework, n, failing)
+            run([sys.executable, os.path.join(HERE, "generate.py"), framework, str(n), directory]
+                + (["--fail-every", str(FAIL_EVERY)] if failing else []))
+        # One make per suite, all at once; each make compiles its units in parallel.
+        jobs = str(os.cpu_count() or 4)
+        for framework, n, failing in plan:
+            log("building", framework, n, "failing" if failing else "")
+            run(["make", "-s", "-j", jobs, "-C", self.suite_dir(framework, n, failing)]
+                + self.make_flags(framework))
+        line_writer = os.path.join(self.work, "line-writer")
+        run(["cc", "-O2", "-o", line_writer, os.path.join(HERE, "LineWriter.c")])
+
+    # ----- commands -----
+
+    def command(self, framework, n, what, failing=False):
+        directory = self.suite_dir(framework, n, failing)
+        if framework == "line":
+            return [os.path.join(self.work, "line-writer"), str(n)]
+        if framework == "vorn":
+            line = {"all": "test.run", "suite": "test.run S5.", "list": "test.list"}[what]
+            return [self.console, "--module", os.path.join(directory, "suite.so"), line]
+        binary = os.path.join(directory, "suite")
+        extra = {
+            "gtest": {"all": [], "suite": ["--gtest_filter=S5.*"], "list": ["--gtest_list_tests"]},
+            "doctest": {"all": [], "suite": ["-ts=S5"], "list": ["-ltc"]},
+            "catch2": {"all": [], "suite": ["S5.*"], "list": ["--list-test-names-only"]},
+        }[framework][what]
+        return [binary] + extra
+
+    # ----- measurements -----
+
+    def wall(self, command, runs, warmup=1):
+        """Median wall time in seconds, pinned to one CPU, output to a file."""
+        out_json = os.path.join(self.scratch, "hyperfine.json")
+        out_file = os.path.join(self.scratch, "output.txt")
+        pinned = ["taskset", "-c", str(self.args.cpu)] + command
+        run(["hyperfine", "-N", "-i", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
+             "--output", out_file, "--export-json", out_json, " ".join(map(quote, pinned))],
+            stdout=subprocess.DEVNULL)
+        with open(out_json) as f:
+            return statistics.median(json.load(f)["results"][0]["times"])
+
+    def rss_kb(self, command):
+        with tempfile.NamedTemporaryFile(dir=self.scratch) as report:
+            subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            return int(open(report.name).read().split()[-1])
+
+    def writes(self, command):
+        with tempfile.NamedTemporaryFile(dir=self.scratch) as report:
+            subprocess.run(["strace", "-f", "-c", "-e", "trace=write,writev,pwrite64", "-o",
+                            report.name] + command, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            total = 0
+            for line in open(report.name):
+                fields = line.split()
+                if fields and fields[-1] in ("write", "writev", "pwrite64"):
+                    total += int(fields[3])
+            return total
+
+    def instructions(self, command):
+        result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
+                                + command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                text=True)
+        found = re.search(r"Collected : (\d+)", result.stderr)
+        if not found:
+            raise RuntimeError("callgrind gave no count for %s:\n%s" % (command, result.stderr))
+        return int(found.group(1))
+
+    def compile_seconds(self, framework, runs):
+        directory = self.suite_dir(framework, self.args.sizes[0])
+        flags = [f for f in self.make_flags(framework) if f.startswith("CPPFLAGS=")]
+        cppflags = flags[0][len("CPPFLAGS="):].split() if flags else []
+        command = ["g++", "-std=c++17", "-O2"] + (["-fPIC"] if framework == "vorn" else []) + \
+            cppflags + ["-c", "-o", os.path.join(self.scratch, "unit.o"),
+                        os.path.join(directory, "unit0000.cpp")]
+        return self.wall(command, runs, warmup=0)
+
+
+def quote(text):
+    return text if re.fullmatch(r"[\w./=,:+-]+", text) else "'" + text.replace("'", "'\\''") + "'"
+
+
+def fmt_value(value, unit):
+    if value is None:
+        return "—"
+    if unit == "us":
+        return "%.2f µs" % (value * 1e6)
+    if unit == "s":
+        return "%.2f s" % value
+    if unit == "KB":
+        return "%.2f KB" % value
+    if unit == "n":
+        return "%.2f" % value
+    if unit == "Ir":
+        return "%.0f" % value
+    return str(value)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, help="the framework's release build folder")
+    parser.add_argument("--workdir", required=True)
+    parser.add_argument("--sizes", default="1000,10000,100000")
+    parser.add_argument("--vorn-sizes", default="1000000", help="sizes measured for Vorn only")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--cpu", type=int, default=2)
+    parser.add_argument("--callgrind-size", type=int, default=0,
+                        help="size measured with callgrind (default: the largest shared size)")
+    parser.add_argument("--strace-size", type=int, default=0)
+    parser.add_argument("--quick", action="store_true",
+                        help="skip the compile times (a smoke run: the suites were just built)")
+    args = parser.parse_args()
+    args.sizes = [int(s) for s in args.sizes.split(",") if s]
+    args.vorn_sizes = [int(s) for s in args.vorn_sizes.split(",") if s]
+    os.makedirs(args.workdir, exist_ok=True)
+    bench = Bench(args)
+    fail_size = min(FAIL_SIZE, max(args.sizes))
+    callgrind_size = args.callgrind_size or max(args.sizes)
+    strace_size = args.strace_size or max(args.sizes)
+
+    plan = [(f, n, False) for f in FRAMEWORKS for n in args.sizes]
+    plan += [("vorn", n, False) for n in args.vorn_sizes]
+    plan += [(f, fail_size, True) for f in FRAMEWORKS]
+    bench.build_suites(plan)
+
+    rows = []  # (label, unit, {framework: value})
+
+    def add(label, unit, values):
+        rows.append((label, unit, values))
+        log(label, {k: fmt_value(v, unit) for k, v in values.items()})
+
+    all_sizes = sorted(set(args.sizes + args.vorn_sizes))
+
+    def frameworks_for(n):
+        return FRAMEWORKS if n in args.sizes else ["vorn"]
+
+    # Timing first, one process at a time on the pinned CPU.
+    for what, label in (("all", "run all"), ("suite", "run one suite of 100"),
+                        ("list", "list all")):
+        for n in all_sizes:
+            runs = args.runs if n < 1000000 else max(1, args.runs // 2)
+            values = {f: bench.wall(bench.command(f, n, what), runs) / n for f in frameworks_for(n)}
+            if what == "list":
+                values["line"] = bench.wall(bench.command("line", n, what), runs) / n
+            add("wall per test, %s, N=%d" % (label, n), "us", values)
+    values = {f: bench.wall(bench.command(f, fail_size, "all", True), args.runs) / fail_size
+              for f in FRAMEWORKS}
+    add("wall per test, run all, N=%d, every %dth fails" % (fail_size, FAIL_EVERY), "us", values)
+    if not args.quick:
+        values = {f: bench.compile_seconds(f, max(1, min(args.runs, 3))) for f in FRAMEWORKS}
+        add("compile one 1,000-test unit at -O2", "s", values)
+
+    for n in all_sizes:
+        add("peak RSS per test, run all, N=%d" % n, "KB",
+            {f: bench.rss_kb(bench.command(f, n, "all")) / n for f in frameworks_for(n)})
+    for what, label in (("all", "run all"), ("list", "list all")):
+        add("writes per test, %s, N=%d" % (label, strace_size), "n",
+            {f: bench.writes(bench.command(f, strace_size, what)) / strace_size
+             for f in FRAMEWORKS})
+    for what, label in (("all", "run all"), ("suite", "run one suite of 100"),
+                        ("list", "list all")):
+        add("instructions per test, %s, N=%d" % (label, callgrind_size), "Ir",
+            {f: bench.instructions(bench.command(f, callgrind_size, what)) / callgrind_size
+             for f in FRAMEWORKS})
+
+    columns = FRAMEWORKS + ["line"]
+    out = ["| measure | " + " | ".join(TITLES[c] for c in columns) + " |",
+           "|---|" + "---:|" * len(columns)]
+    for label, unit, values in rows:
+        base = values.get("gtest")
+        cells = []
+        for c in columns:
+            v = values.get(c)
+            if v is None:
+                cells.append("")
+            elif base and base >= 0.005:
+                cells.append("%s (%.2fx)" % (fmt_value(v, unit), v / base))
+            else:
+                cells.append(fmt_value(v, unit))
+        out.append("| %s | %s |" % (label, " | ".join(cells)))
+    table = "\n".join(out) + "\n"
+    with open(os.path.join(bench.work, "table.md"), "w") as f:
+        f.write(table)
+    shutil.rmtree(bench.scratch, ignore_errors=True)
+    print(table)
+
+
+if __name__ == "__main__":
+    main()
