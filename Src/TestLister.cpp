@@ -20,8 +20,13 @@ bool TestLister::VisitLeave(TestSuite& suite) {
 }
 
 bool TestLister::Visit(TestCaseBase& testCase) {
-  if (context_->IsSelected(QualifiedName(testCase))) {
-    context_->TraceOut() << DisplayPath() << testCase.Name() << std::endl;
+  const UTF16String name = testCase.Name();
+  FormQualifiedName(name, qualifiedName_);
+  if (context_->IsSelected(qualifiedName_)) {
+    // The line goes out in one insertion: the display path, then the case's name.
+    line_.assign(path_, DisplayPathStart(), UTF16String::npos);
+    line_.append(name);
+    context_->TraceOut() << line_ << std::endl;
   }
   return true;
 }

@@ -19,6 +19,9 @@ class TestLister : public TestQualifier {
 
  private:
   TestContext* context_;
+  // Reused for every case, so that a listing line costs no allocation once they are warm.
+  UTF16String qualifiedName_;
+  UTF16String line_;
 };
 
 }  // namespace Vorn

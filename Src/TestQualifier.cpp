@@ -5,7 +5,6 @@
 
 #include "Constants.h"
 #include "Contract.h"
-#include "PathTokenizer.h"
 #include "Vorn/TestSuite.h"
 
 namespace Vorn {
@@ -46,15 +45,29 @@ bool TestQualifier::VisitLeave(TestSuite& suite) {
   return true;
 }
 
-UTF16String TestQualifier::DisplayPath() const {
-  PathTokenizer tokenizer(path_, Constants::kPathSeparator, true);
-  tokenizer.NextToken();
-  tokenizer.SetDelimiters(tessil::utility::AsciiToUTF16(""));
-  return tokenizer.NextToken();
+UTF16String TestQualifier::DisplayPath() const { return path_.substr(DisplayPathStart()); }
+
+std::size_t TestQualifier::DisplayPathStart() const {
+  // What a PathTokenizer that skips repeated separators leaves after its first token: past the
+  // first separator and the run of separators right after it. This is called for every case
+  // listed or run, so it finds the place without making the tokens.
+  const UTF16String& separator = Constants::kPathSeparator;
+  std::size_t start = path_.find_first_of(separator);
+  if (start == UTF16String::npos) return path_.size();
+  ++start;
+  if (separator.size() == 1) {
+    while (start < path_.size() && path_[start] == separator[0]) ++start;
+  }
+  return start < path_.size() ? start : path_.size();
 }
 
 UTF16String TestQualifier::QualifiedName(const TestCaseBase& testCase) const {
   return path_ + testCase.Name();
+}
+
+void TestQualifier::FormQualifiedName(const UTF16String& name, UTF16String& out) const {
+  out.assign(path_);
+  out.append(name);
 }
 
 }  // namespace Vorn

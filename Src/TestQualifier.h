@@ -1,6 +1,8 @@
 // The visitor base that tracks the qualified path of the walk.
 #pragma once
 
+#include <cstddef>
+
 #include <tessil/UTF16String.h>
 
 #include "Vorn/Test.h"
@@ -21,6 +23,9 @@ class TestQualifier : public TestVisitor {
   // Returns the path without its first component and the separators right after it.
   UTF16String DisplayPath() const;
 
+  // Returns where the display path starts within the path.
+  std::size_t DisplayPathStart() const;
+
   // Returns the path of the suites entered so far.
   const UTF16String& Path() const { return path_; }
 
@@ -29,6 +34,8 @@ class TestQualifier : public TestVisitor {
 
   // Returns the qualified name of a case met now: the path followed by the case's name.
   UTF16String QualifiedName(const TestCaseBase& testCase) const;
+  // Sets out to the qualified name of a case named name, reusing out's storage.
+  void FormQualifiedName(const UTF16String& name, UTF16String& out) const;
 
   UTF16String path_;
 };

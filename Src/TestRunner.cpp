@@ -1,6 +1,7 @@
 // Running the selected test cases: timing, classification, logs and early stop.
 #include "TestRunner.h"
 
+#include <cstring>
 #include <ostream>
 #include <tuple>
 #include <utility>
@@ -13,13 +14,62 @@
 namespace Vorn {
 namespace {
 
-void EndLine(tessil::oUTF16StringStream& log) { log.put(log.widen('\n')); }
+// Appends text up to its terminating zero.
+void AppendText(UTF16String& out, const char16_t* text) {
+  out.append(text, std::char_traits<char16_t>::length(text));
+}
+
+// Appends the unsigned decimal digits of value, as a stream with default formatting writes them.
+void AppendDecimal(UTF16String& out, std::uint64_t value) {
+  char16_t digits[20];
+  char16_t* end = digits + sizeof digits / sizeof digits[0];
+  char16_t* p = end;
+  do {
+    *--p = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  out.append(p, static_cast<std::size_t>(end - p));
+}
+
+// Ends a line of a log: a bare newline, no flush.
+void EndLine(UTF16String& lines) { lines.push_back(u'\n'); }
 
 }  // namespace
 
-TestLog::TestLog(const UTF16String& qualifiedName) : name(qualifiedName) {
-  log << u"Test: " << qualifiedName;
-  EndLine(log);
+void TestLogText::AppendTo(UTF16String& out) const {
+  out.append(u"Test: ", 6);
+  if (name_ != nullptr) out.append(*name_);
+  out.push_back(u'\n');
+  if (timed_) {
+    out.append(u"Elapsed Time: ", 14);
+    AppendDecimal(out, elapsed_);
+    out.append(u" clock ticks.\n", 14);
+  }
+  out.append(lines_);
+}
+
+UTF16String TestLogText::str() const {
+  UTF16String text;
+  AppendTo(text);
+  return text;
+}
+
+bool CodeUnitLess::operator()(const UTF16String& left, const UTF16String& right) const noexcept {
+  const std::size_t common = left.size() < right.size() ? left.size() : right.size();
+  const char16_t* l = left.data();
+  const char16_t* r = right.data();
+  std::size_t i = 0;
+  for (; i + 4 <= common; i += 4) {
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, l + i, sizeof a);
+    std::memcpy(&b, r + i, sizeof b);
+    if (a != b) break;
+  }
+  for (; i < common; ++i) {
+    if (l[i] != r[i]) return l[i] < r[i];
+  }
+  return left.size() < right.size();
 }
 
 TestTimer::TestTimer(TestLog& record) : record_(&record) {
@@ -27,9 +77,8 @@ TestTimer::TestTimer(TestLog& record) : record_(&record) {
 }
 
 TestTimer::~TestTimer() {
-  const std::uint64_t elapsed = TickCounter::Read() - record_->startTicks;
-  record_->log << u"Elapsed Time: " << elapsed << u" clock ticks.";
-  EndLine(record_->log);
+  record_->log.elapsed_ = TickCounter::Read() - record_->startTicks;
+  record_->log.timed_ = true;
 }
 
 TestRunner::TestRunner(TestContext& context) : context_(&context) {}
@@ -47,53 +96,70 @@ bool TestRunner::VisitLeave(TestSuite& suite) {
 }
 
 bool TestRunner::Visit(TestCaseBase& testCase) {
-  if (context_->IsSelected(QualifiedName(testCase))) {
+  const UTF16String name = testCase.Name();
+  FormQualifiedName(name, qualifiedName_);
+  if (context_->IsSelected(qualifiedName_)) {
     if (context_->Verbose()) {
-      context_->TraceOut() << u"Running: " << DisplayPath() << testCase.Name() << std::endl;
+      // The line goes out in one insertion: "Running: ", the display path, the case's name.
+      line_.assign(u"Running: ", 9);
+      line_.append(path_, DisplayPathStart(), UTF16String::npos);
+      line_.append(name);
+      context_->TraceOut() << line_ << std::endl;
     }
-    RunTest(testCase);
+    RunTest(testCase, qualifiedName_);
   }
   return !context_->Terminated();
 }
 
 TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) {
-  // A stream cannot be copied or reset to empty, so a repeated name gets a new record.
-  logs_.erase(qualifiedName);
-  return logs_
-      .emplace(std::piecewise_construct, std::forward_as_tuple(qualifiedName),
-               std::forward_as_tuple(qualifiedName))
-      .first->second;
+  // A repeated name starts its record afresh; the earlier text is gone.
+  auto found = logs_.lower_bound(qualifiedName);
+  if (found == logs_.end() || logs_.key_comp()(qualifiedName, found->first)) {
+    found = logs_.emplace_hint(found, std::piecewise_construct,
+                               std::forward_as_tuple(qualifiedName), std::forward_as_tuple());
+  } else {
+    found->second = TestLog();
+  }
+  found->second.log.name_ = &found->first;
+  return found->second;
 }
 
-void TestRunner::RunTest(TestCaseBase& testCase) {
-  const UTF16String qualifiedName = QualifiedName(testCase);
+void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedName) {
   TestLog& record = LogFor(qualifiedName);
+  UTF16String& lines = record.log.lines_;
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
     context_->RecordPass(qualifiedName);
   } catch (const TestFailure& failure) {
-    record.log << failure.Message();
-    EndLine(record.log);
+    lines.append(failure.Message());
+    EndLine(lines);
     context_->RecordFailure(qualifiedName);
   } catch (const TestError&) {
-    record.log << TestError::Description();
-    EndLine(record.log);
+    AppendText(lines, TestError::Description());
+    EndLine(lines);
     context_->RecordFailure(qualifiedName);
     context_->SetTerminated();
   } catch (const Exception& exception) {
-    record.log << exception.What();
-    EndLine(record.log);
+    // A null text leaves a stream bad, so that not even the newline reaches the log.
+    if (const char* what = exception.What()) {
+      for (; *what != '\0'; ++what) {
+        lines.push_back(static_cast<char16_t>(static_cast<unsigned char>(*what)));
+      }
+      EndLine(lines);
+    }
     context_->RecordFailure(qualifiedName);
     context_->SetTerminated();
   } catch (...) {
-    record.log << u"Unknown Error!";
-    EndLine(record.log);
+    lines.append(u"Unknown Error!", 14);
+    EndLine(lines);
     context_->RecordFailure(qualifiedName);
     context_->SetTerminated();
   }
   if (context_->Verbose()) {
-    context_->TraceOut() << record.log.str() << std::endl;
+    line_.clear();
+    record.log.AppendTo(line_);
+    context_->TraceOut() << line_ << std::endl;
   }
   if (context_->Terminated()) {
     context_->TraceOut() << u"Test sequence terminated!" << std::endl;

@@ -1,6 +1,8 @@
 // Watching the console's output for a summary with failed tests.
 #include "FailureWatcher.h"
 
+#include <string_view>
+
 namespace vorn_console {
 namespace {
 
@@ -9,11 +11,12 @@ constexpr std::size_t kLongestWatchedLine = 48;
 
 // Tells whether line is "    N test(s) failed." with N above zero.
 bool IsFailedCountLine(const std::u16string& line) {
-  const std::u16string prefix = u"    ";
-  const std::u16string suffix = u" test(s) failed.";
+  static constexpr std::u16string_view prefix = u"    ";
+  static constexpr std::u16string_view suffix = u" test(s) failed.";
   if (line.size() <= prefix.size() + suffix.size()) return false;
-  if (line.compare(0, prefix.size(), prefix) != 0) return false;
-  if (line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  const std::u16string_view text = line;
+  if (text.substr(0, prefix.size()) != prefix) return false;
+  if (text.substr(text.size() - suffix.size()) != suffix) return false;
   bool nonZero = false;
   for (std::size_t i = prefix.size(); i < line.size() - suffix.size(); ++i) {
     if (line[i] < u'0' || line[i] > u'9') return false;
@@ -47,17 +50,24 @@ std::streamsize FailureWatcher::xsputn(const char_type* s, std::streamsize n) {
 int FailureWatcher::sync() { return target_->pubsync(); }
 
 void FailureWatcher::Watch(const char_type* s, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (s[i] == u'\n') {
-      EndOfLine();
-    } else if (!lineTooLong_) {
-      if (line_.size() < kLongestWatchedLine) {
-        line_.push_back(s[i]);
+  // Works a line at a time: the units of a line are kept only while it may still be a summary
+  // line, so most of the output is just scanned for its newlines.
+  const char_type* end = s + n;
+  while (s != end) {
+    const char_type* newline = traits_type::find(s, static_cast<std::size_t>(end - s), u'\n');
+    const char_type* lineEnd = newline != nullptr ? newline : end;
+    if (!lineTooLong_) {
+      const auto length = static_cast<std::size_t>(lineEnd - s);
+      if (line_.size() + length <= kLongestWatchedLine) {
+        line_.append(s, length);
       } else {
         lineTooLong_ = true;
         line_.clear();
       }
     }
+    if (newline == nullptr) break;
+    EndOfLine();
+    s = newline + 1;
   }
 }
 
