@@ -54,8 +54,8 @@ void FailureWatcher::Watch(const char_type* s, std::size_t n) {
   // line, so most of the output is just scanned for its newlines.
   const char_type* end = s + n;
   while (s != end) {
-    const char_type* newline = traits_type::find(s, static_cast<std::size_t>(end - s), u'\n');
-    const char_type* lineEnd = newline != nullptr ? newline : end;
+    const char_type* lineEnd = s;
+    while (lineEnd != end && *lineEnd != u'\n') ++lineEnd;
     if (!lineTooLong_) {
       const auto length = static_cast<std::size_t>(lineEnd - s);
       if (line_.size() + length <= kLongestWatchedLine) {
@@ -65,9 +65,9 @@ void FailureWatcher::Watch(const char_type* s, std::size_t n) {
         line_.clear();
       }
     }
-    if (newline == nullptr) break;
+    if (lineEnd == end) break;
     EndOfLine();
-    s = newline + 1;
+    s = lineEnd + 1;
   }
 }
 

@@ -71,11 +71,10 @@ void AppendUTF16AsUTF8(const char16_t* units, std::size_t count, std::string& ou
   char* const begin = &out[0];
   char* p = begin + start;
   for (std::size_t i = 0; i < count; ++i) {
+    // Runs of ASCII, the common case, go byte for unit without the checks below.
+    while (i < count && units[i] < 0x80) *p++ = static_cast<char>(units[i++]);
+    if (i == count) break;
     char32_t cp = units[i];
-    if (cp < 0x80) {
-      *p++ = static_cast<char>(cp);
-      continue;
-    }
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
         units[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
