@@ -5,6 +5,7 @@ Called by run.sh, which builds the framework first. Prints one table (Markdown),
 as a ratio to GoogleTest's, and writes it to WORKDIR/table.md."""
 
 import argparse
+import concurrent.futures
 import json
 import os
 import re
@@ -89,11 +90,12 @@ class Bench:
 
     # ----- measurements -----
 
-    def wall(self, command, runs, warmup=1):
+    def wall(self, command, runs, warmup=1, cpu=None):
         """Median wall time in seconds, pinned to one CPU, output to a file."""
-        out_json = os.path.join(self.scratch, "hyperfine.json")
-        out_file = os.path.join(self.scratch, "output.txt")
-        pinned = ["taskset", "-c", str(self.args.cpu)] + command
+        tag = str(cpu if cpu is not None else self.args.cpu)
+        out_json = os.path.join(self.scratch, "hyperfine-%s.json" % tag)
+        out_file = os.path.join(self.scratch, "output-%s.txt" % tag)
+        pinned = ["taskset", "-c", tag] + command
         run(["hyperfine", "-N", "-i", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
              "--output", out_file, "--export-json", out_json, " ".join(map(quote, pinned))],
             stdout=subprocess.DEVNULL)
@@ -127,14 +129,14 @@ class Bench:
             raise RuntimeError("callgrind gave no count for %s:\n%s" % (command, result.stderr))
         return int(found.group(1))
 
-    def compile_seconds(self, framework, runs):
+    def compile_seconds(self, framework, runs, cpu):
         directory = self.suite_dir(framework, self.args.sizes[0])
         flags = [f for f in self.make_flags(framework) if f.startswith("CPPFLAGS=")]
         cppflags = flags[0][len("CPPFLAGS="):].split() if flags else []
         command = ["g++", "-std=c++17", "-O2"] + (["-fPIC"] if framework == "vorn" else []) + \
-            cppflags + ["-c", "-o", os.path.join(self.scratch, "unit.o"),
+            cppflags + ["-c", "-o", os.path.join(self.scratch, "unit-%s.o" % framework),
                         os.path.join(directory, "unit0000.cpp")]
-        return self.wall(command, runs, warmup=0)
+        return self.wall(command, runs, warmup=0, cpu=cpu)
 
 
 def quote(text):
@@ -168,18 +170,24 @@ def main():
     parser.add_argument("--callgrind-size", type=int, default=0,
                         help="size measured with callgrind (default: the largest shared size)")
     parser.add_argument("--strace-size", type=int, default=0)
+    parser.add_argument("--limit", action="append", default=[], metavar="FRAMEWORK=N",
+                        help="measure FRAMEWORK only up to N tests (Catch2's suites build slowly)")
     parser.add_argument("--quick", action="store_true",
                         help="skip the compile times (a smoke run: the suites were just built)")
     args = parser.parse_args()
     args.sizes = [int(s) for s in args.sizes.split(",") if s]
     args.vorn_sizes = [int(s) for s in args.vorn_sizes.split(",") if s]
+    limits = dict((k, int(v)) for k, v in (item.split("=") for item in args.limit))
     os.makedirs(args.workdir, exist_ok=True)
     bench = Bench(args)
     fail_size = min(FAIL_SIZE, max(args.sizes))
     callgrind_size = args.callgrind_size or max(args.sizes)
     strace_size = args.strace_size or max(args.sizes)
 
-    plan = [(f, n, False) for f in FRAMEWORKS for n in args.sizes]
+    def measured(framework, n):
+        return n <= limits.get(framework, n)
+
+    plan = [(f, n, False) for f in FRAMEWORKS for n in args.sizes if measured(f, n)]
     plan += [("vorn", n, False) for n in args.vorn_sizes]
     plan += [(f, fail_size, True) for f in FRAMEWORKS]
     bench.build_suites(plan)
@@ -193,7 +201,7 @@ def main():
     all_sizes = sorted(set(args.sizes + args.vorn_sizes))
 
     def frameworks_for(n):
-        return FRAMEWORKS if n in args.sizes else ["vorn"]
+        return [f for f in FRAMEWORKS if measured(f, n)] if n in args.sizes else ["vorn"]
 
     # Timing first, one process at a time on the pinned CPU.
     for what, label in (("all", "run all"), ("suite", "run one suite of 100"),
@@ -207,22 +215,31 @@ def main():
     values = {f: bench.wall(bench.command(f, fail_size, "all", True), args.runs) / fail_size
               for f in FRAMEWORKS}
     add("wall per test, run all, N=%d, every %dth fails" % (fail_size, FAIL_EVERY), "us", values)
+    # The rest does not depend on a quiet machine (the compiles get one CPU each): all at once.
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4)
+    pending = []  # (label, unit, {framework: future}, divisor)
     if not args.quick:
-        values = {f: bench.compile_seconds(f, max(1, min(args.runs, 3))) for f in FRAMEWORKS}
-        add("compile one 1,000-test unit at -O2", "s", values)
-
+        cpus = [c for c in range(os.cpu_count() or 1) if c != args.cpu]
+        pending.append(("compile one 1,000-test unit at -O2", "s",
+                        {f: pool.submit(bench.compile_seconds, f, max(1, min(args.runs, 3)),
+                                        cpus[i % len(cpus)]) for i, f in enumerate(FRAMEWORKS)},
+                        1))
     for n in all_sizes:
-        add("peak RSS per test, run all, N=%d" % n, "KB",
-            {f: bench.rss_kb(bench.command(f, n, "all")) / n for f in frameworks_for(n)})
+        pending.append(("peak RSS per test, run all, N=%d" % n, "KB",
+                        {f: pool.submit(bench.rss_kb, bench.command(f, n, "all"))
+                         for f in frameworks_for(n)}, n))
     for what, label in (("all", "run all"), ("list", "list all")):
-        add("writes per test, %s, N=%d" % (label, strace_size), "n",
-            {f: bench.writes(bench.command(f, strace_size, what)) / strace_size
-             for f in FRAMEWORKS})
+        pending.append(("writes per test, %s, N=%d" % (label, strace_size), "n",
+                        {f: pool.submit(bench.writes, bench.command(f, strace_size, what))
+                         for f in frameworks_for(strace_size)}, strace_size))
     for what, label in (("all", "run all"), ("suite", "run one suite of 100"),
                         ("list", "list all")):
-        add("instructions per test, %s, N=%d" % (label, callgrind_size), "Ir",
-            {f: bench.instructions(bench.command(f, callgrind_size, what)) / callgrind_size
-             for f in FRAMEWORKS})
+        pending.append(("instructions per test, %s, N=%d" % (label, callgrind_size), "Ir",
+                        {f: pool.submit(bench.instructions, bench.command(f, callgrind_size, what))
+                         for f in frameworks_for(callgrind_size)}, callgrind_size))
+    for label, unit, futures, divisor in pending:
+        add(label, unit, {f: future.result() / divisor for f, future in futures.items()})
+    pool.shutdown()
 
     columns = FRAMEWORKS + ["line"]
     out = ["| measure | " + " | ".join(TITLES[c] for c in columns) + " |",
@@ -234,7 +251,7 @@ def main():
             v = values.get(c)
             if v is None:
                 cells.append("")
-            elif base and base >= 0.005:
+            elif base and (unit != "n" or base >= 0.005):
                 cells.append("%s (%.2fx)" % (fmt_value(v, unit), v / base))
             else:
                 cells.append(fmt_value(v, unit))
