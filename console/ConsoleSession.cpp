@@ -19,7 +19,7 @@ bool IsSpace(char c) {
 }  // namespace
 
 ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors)
-    : buffer_(outputFd), watcher_(buffer_), out_(&watcher_), errors_(errors) {
+    : buffer_(outputFd), watcher_(buffer_), out_(&buffer_), errors_(errors) {
   out_.imbue(tessil::UTF16Locale());
 }
 

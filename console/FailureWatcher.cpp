@@ -1,80 +1,63 @@
 // Watching the console's output for a summary with failed tests.
 #include "FailureWatcher.h"
 
-#include <string_view>
+#include <cstring>
 
 namespace vorn_console {
 namespace {
 
-// A summary line is short; longer lines are passed on without being kept.
-constexpr std::size_t kLongestWatchedLine = 48;
+constexpr char kIndent[] = "    ";
+constexpr std::size_t kIndentSize = sizeof kIndent - 1;
+constexpr char kBefore[] = " test";  // what stands between the count and "(s) failed."
+constexpr std::size_t kBeforeSize = sizeof kBefore - 1;
+constexpr char kAfter[] = "(s) failed.\n";
+constexpr std::size_t kAfterSize = sizeof kAfter - 1;
 
-// Tells whether line is "    N test(s) failed." with N above zero.
-bool IsFailedCountLine(const std::u16string& line) {
-  static constexpr std::u16string_view prefix = u"    ";
-  static constexpr std::u16string_view suffix = u" test(s) failed.";
-  if (line.size() <= prefix.size() + suffix.size()) return false;
-  const std::u16string_view text = line;
-  if (text.substr(0, prefix.size()) != prefix) return false;
-  if (text.substr(text.size() - suffix.size()) != suffix) return false;
+// Tells whether [line, countEnd) is the indent and a count above zero.
+bool IsIndentedNonZeroCount(const char* line, const char* countEnd) {
+  if (countEnd - line <= static_cast<std::ptrdiff_t>(kIndentSize)) return false;
+  if (std::memcmp(line, kIndent, kIndentSize) != 0) return false;
   bool nonZero = false;
-  for (std::size_t i = prefix.size(); i < line.size() - suffix.size(); ++i) {
-    if (line[i] < u'0' || line[i] > u'9') return false;
-    if (line[i] != u'0') nonZero = true;
+  for (const char* p = line + kIndentSize; p != countEnd; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    if (*p != '0') nonZero = true;
   }
   return nonZero;
 }
 
 }  // namespace
 
-FailureWatcher::FailureWatcher(std::basic_streambuf<char16_t>& target) : target_(&target) {}
-
-void FailureWatcher::Clear() {
-  line_.clear();
-  lineTooLong_ = false;
-  sawFailures_ = false;
+FailureWatcher::FailureWatcher(tessil::console::ConsoleOutputBuffer& buffer) : buffer_(&buffer) {
+  buffer_->SetFlushObserver(&FailureWatcher::Observe, this);
 }
 
-FailureWatcher::int_type FailureWatcher::overflow(int_type ch) {
-  if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
-  const char_type unit = traits_type::to_char_type(ch);
-  Watch(&unit, 1);
-  return target_->sputc(unit);
+FailureWatcher::~FailureWatcher() { buffer_->SetFlushObserver(nullptr, nullptr); }
+
+void FailureWatcher::Observe(void* watcher, const char* bytes, std::size_t size) {
+  static_cast<FailureWatcher*>(watcher)->Watch(bytes, size);
 }
 
-std::streamsize FailureWatcher::xsputn(const char_type* s, std::streamsize n) {
-  Watch(s, static_cast<std::size_t>(n));
-  return target_->sputn(s, n);
-}
-
-int FailureWatcher::sync() { return target_->pubsync(); }
-
-void FailureWatcher::Watch(const char_type* s, std::size_t n) {
-  // Works a line at a time: the units of a line are kept only while it may still be a summary
-  // line, so most of the output is just scanned for its newlines.
-  const char_type* end = s + n;
-  while (s != end) {
-    const char_type* lineEnd = s;
-    while (lineEnd != end && *lineEnd != u'\n') ++lineEnd;
-    if (!lineTooLong_) {
-      const auto length = static_cast<std::size_t>(lineEnd - s);
-      if (line_.size() + length <= kLongestWatchedLine) {
-        line_.append(s, length);
-      } else {
-        lineTooLong_ = true;
-        line_.clear();
-      }
+void FailureWatcher::Watch(const char* bytes, std::size_t size) {
+  if (size == 0) return;
+  const char* const end = bytes + size;
+  // "(" is rare in the output, so the search jumps from one to the next.
+  for (const char* p = bytes;
+       (p = static_cast<const char*>(std::memchr(p, '(', static_cast<std::size_t>(end - p)))) !=
+       nullptr;
+       ++p) {
+    if (static_cast<std::size_t>(end - p) < kAfterSize || std::memcmp(p, kAfter, kAfterSize) != 0 ||
+        p - bytes < static_cast<std::ptrdiff_t>(kBeforeSize) ||
+        std::memcmp(p - kBeforeSize, kBefore, kBeforeSize) != 0) {
+      continue;
     }
-    if (lineEnd == end) break;
-    EndOfLine();
-    s = lineEnd + 1;
+    const char* countEnd = p - kBeforeSize;
+    const char* line = countEnd;
+    while (line != bytes && line[-1] != '\n') --line;
+    // A line begun in an earlier flush is not a summary line the framework wrote.
+    if (line == bytes && !atLineStart_) continue;
+    if (IsIndentedNonZeroCount(line, countEnd)) sawFailures_ = true;
   }
-}
-
-void FailureWatcher::EndOfLine() {
-  if (!lineTooLong_ && IsFailedCountLine(line_)) sawFailures_ = true;
-  line_.clear();
-  lineTooLong_ = false;
+  atLineStart_ = end[-1] == '\n';
 }
 
 }  // namespace vorn_console

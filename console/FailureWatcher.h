@@ -1,37 +1,38 @@
-// A pass-through stream buffer that notices a run summary reporting failed tests.
+// Notices a run summary that reports failed tests in what the console writes.
 #pragma once
 
 #include <cstddef>
-#include <streambuf>
-#include <string>
+
+#include <tessil/ConsoleOutputBuffer.h>
 
 namespace vorn_console {
 
-// Forwards every unit and every flush to the target buffer unchanged, and watches the lines
-// going through for a run summary's "    N test(s) failed." line. The target is not owned.
-class FailureWatcher : public std::basic_streambuf<char16_t> {
+// Watches every flush of the console's buffer for a summary line "    N test(s) failed." with N
+// above zero, without changing a byte of the output. The buffer is not owned and must outlive
+// the watcher.
+class FailureWatcher {
  public:
-  explicit FailureWatcher(std::basic_streambuf<char16_t>& target);
+  explicit FailureWatcher(tessil::console::ConsoleOutputBuffer& buffer);
+  FailureWatcher(const FailureWatcher&) = delete;
+  FailureWatcher& operator=(const FailureWatcher&) = delete;
+  ~FailureWatcher();
 
   // Forgets what was seen so far.
-  void Clear();
+  void Clear() { sawFailures_ = false; }
 
   // Tells whether a summary line reporting one or more failed tests went through since Clear.
   bool SawFailures() const { return sawFailures_; }
 
- protected:
-  int_type overflow(int_type ch) override;
-  std::streamsize xsputn(const char_type* s, std::streamsize n) override;
-  int sync() override;
+  // Looks through the UTF-8 bytes of one flush.
+  void Watch(const char* bytes, std::size_t size);
 
  private:
-  void Watch(const char_type* s, std::size_t n);
-  void EndOfLine();
+  static void Observe(void* watcher, const char* bytes, std::size_t size);
 
-  std::basic_streambuf<char16_t>* target_;
-  std::u16string line_;
-  bool lineTooLong_ = false;
+  tessil::console::ConsoleOutputBuffer* buffer_;
   bool sawFailures_ = false;
+  // Whether the next flush starts a line.
+  bool atLineStart_ = true;
 };
 
 }  // namespace vorn_console

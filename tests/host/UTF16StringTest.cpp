@@ -191,3 +191,34 @@ TEST(AppendUTF16AsUTF8, AppendsOnlyTheGivenUnits) {
 }
 
 }  // namespace
+
+// Long ASCII runs take a faster path than the rest: a character of every length placed at every
+// position of texts of every length up to 40 units must still come out as its plain form.
+TEST(UTF16ToUTF8, KeepsEveryCharacterWhereverItStandsInALongText) {
+  struct Character {
+    UTF16String units;
+    std::string utf8;
+  };
+  const Character characters[] = {
+      {u"\u00e9", "\xc3\xa9"},
+      {u"\u20ac", "\xe2\x82\xac"},
+      {u"\U0001D11E", "\xf0\x9d\x84\x9e"},
+      {UTF16String(1, u'\xD800'), "\xef\xbf\xbd"},
+  };
+  for (std::size_t length = 0; length <= 40; ++length) {
+    UTF16String ascii;
+    std::string asciiUtf8;
+    for (std::size_t i = 0; i < length; ++i) {
+      ascii.push_back(static_cast<char16_t>(u'a' + i % 26));
+      asciiUtf8.push_back(static_cast<char>('a' + i % 26));
+    }
+    EXPECT_EQ(UTF16ToUTF8(ascii), asciiUtf8) << length;
+    for (const Character& c : characters) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        const UTF16String text = ascii.substr(0, at) + c.units + ascii.substr(at);
+        const std::string expected = asciiUtf8.substr(0, at) + c.utf8 + asciiUtf8.substr(at);
+        EXPECT_EQ(Bytes(UTF16ToUTF8(text)), Bytes(expected)) << length << " at " << at;
+      }
+    }
+  }
+}

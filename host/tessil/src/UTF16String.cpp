@@ -1,7 +1,12 @@
 // Conversions between the host's UTF-16 strings and narrow text.
 #include "tessil/UTF16String.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace tessil {
 namespace utility {
@@ -63,40 +68,65 @@ bool UTF8ToUTF16(std::string_view text, UTF16String& out) {
   return true;
 }
 
-void AppendUTF16AsUTF8(const char16_t* units, std::size_t count, std::string& out) {
-  // Room for the longest form, three bytes a unit (a pair takes four for its two units), then cut
-  // back to what was written: one pass, no check of the capacity per byte.
-  const std::size_t start = out.size();
-  out.resize(start + 3 * count);
-  char* const begin = &out[0];
-  char* p = begin + start;
-  for (std::size_t i = 0; i < count; ++i) {
-    // Runs of ASCII, the common case, go byte for unit without the checks below.
-    while (i < count && units[i] < 0x80) *p++ = static_cast<char>(units[i++]);
-    if (i == count) break;
-    char32_t cp = units[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
-      ++i;
+#if defined(__SSE2__) || defined(_M_X64)
+namespace {
+// Tells whether all eight units at units are below 0x80.
+bool IsAsciiBlock(const char16_t* units, __m128i& block) {
+  block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(-0x80)),
+                                           _mm_setzero_si128())) == 0xFFFF;
+}
+}  // namespace
+#endif
+
+char* EncodeUTF8(const char16_t* units, std::size_t count, char* out) {
+  const char16_t* const end = units + count;
+#if defined(__SSE2__) || defined(_M_X64)
+  // Plain ASCII, the usual text, goes eight units at a time; a short rest is done by one more
+  // block that overlaps the last one, since everything before it went byte for unit.
+  __m128i block;
+  while (end - units >= 8 && IsAsciiBlock(units, block)) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(block, block));
+    units += 8;
+    out += 8;
+  }
+  if (units != end && end - units < 8 && count >= 8 && IsAsciiBlock(end - 8, block)) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out - (8 - (end - units))),
+                     _mm_packus_epi16(block, block));
+    return out + (end - units);
+  }
+#endif
+  while (units != end) {
+    while (units != end && *units < 0x80) *out++ = static_cast<char>(*units++);
+    if (units == end) break;
+    char32_t cp = *units++;
+    if (cp >= 0xD800 && cp <= 0xDBFF && units != end && *units >= 0xDC00 && *units <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (*units++ - 0xDC00u);
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
     if (cp < 0x800) {
-      *p++ = static_cast<char>(0xC0 | (cp >> 6));
-      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+      *out++ = static_cast<char>(0xC0 | (cp >> 6));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      *p++ = static_cast<char>(0xE0 | (cp >> 12));
-      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+      *out++ = static_cast<char>(0xE0 | (cp >> 12));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      *p++ = static_cast<char>(0xF0 | (cp >> 18));
-      *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+      *out++ = static_cast<char>(0xF0 | (cp >> 18));
+      *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
-  out.resize(static_cast<std::size_t>(p - begin));
+  return out;
+}
+
+void AppendUTF16AsUTF8(const char16_t* units, std::size_t count, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + kMaxUTF8BytesPerUnit * count);
+  char* const begin = &out[0];
+  out.resize(static_cast<std::size_t>(EncodeUTF8(units, count, begin + start) - begin));
 }
 
 std::string UTF16ToUTF8(const UTF16String& text) {

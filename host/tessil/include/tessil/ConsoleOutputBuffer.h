@@ -1,8 +1,9 @@
 // A stream buffer that turns UTF-16 output into UTF-8 on a file descriptor.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <streambuf>
-#include <string>
 
 #include "tessil/Export.h"
 #include "tessil/UTF16String.h"
@@ -15,10 +16,16 @@ namespace console {
 // surrogate becomes U+FFFD. The descriptor is not owned.
 class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
  public:
+  // Called at each flush with the UTF-8 bytes about to be written.
+  using FlushObserver = void (*)(void* context, const char* bytes, std::size_t size);
+
   explicit ConsoleOutputBuffer(int fd);
   ConsoleOutputBuffer(const ConsoleOutputBuffer&) = delete;
   ConsoleOutputBuffer& operator=(const ConsoleOutputBuffer&) = delete;
   ~ConsoleOutputBuffer() override;
+
+  // Makes observer see every flush from now on (null stops it); context is passed back to it.
+  void SetFlushObserver(FlushObserver observer, void* context);
 
   // Tells whether a write to the descriptor has failed.
   bool WriteFailed() const { return failed_; }
@@ -29,12 +36,23 @@ class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
   int sync() override;
 
  private:
+  // Moves the units collected so far into the UTF-8 waiting for the next flush.
+  void Encode(const char_type* units, std::size_t count);
+  void Drain();
   bool Flush(bool final);
+
+  static constexpr std::size_t kUnits = 2048;
 
   int fd_;
   bool failed_ = false;
-  std::u16string pending_;
-  std::string bytes_;
+  // A high surrogate at the end of what was encoded, waiting for its partner.
+  char16_t carry_ = 0;
+  char16_t units_[kUnits];
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  FlushObserver observer_ = nullptr;
+  void* observerContext_ = nullptr;
 };
 
 }  // namespace console

@@ -21,6 +21,13 @@ TESSIL_API UTF16String AsciiToUTF16(const char* text);
 // leaving out unspecified, when the text is not well-formed UTF-8.
 TESSIL_API bool UTF8ToUTF16(std::string_view text, UTF16String& out);
 
+// The most bytes of UTF-8 that one UTF-16 unit turns into (a pair takes four for its two units).
+constexpr std::size_t kMaxUTF8BytesPerUnit = 3;
+
+// Writes the UTF-8 form of the UTF-16 units at out, which has room for kMaxUTF8BytesPerUnit
+// bytes a unit; a lone surrogate becomes U+FFFD. Returns the end of what was written.
+TESSIL_API char* EncodeUTF8(const char16_t* units, std::size_t count, char* out);
+
 // Appends the UTF-8 form of the UTF-16 units to out; a lone surrogate becomes U+FFFD.
 TESSIL_API void AppendUTF16AsUTF8(const char16_t* units, std::size_t count, std::string& out);
 
