@@ -17,6 +17,10 @@ char16_t Fold(char16_t unit) {
 
 bool IsFoldedPrefix(const UTF16String& prefix, const UTF16String& text) {
   if (text.empty() || prefix.size() > text.size()) return false;
+  // Most names a run meets begin with their selection path exactly, letter case and all.
+  if (std::char_traits<char16_t>::compare(prefix.data(), text.data(), prefix.size()) == 0) {
+    return true;
+  }
   for (std::size_t i = 0; i < prefix.size(); ++i) {
     if (Fold(prefix[i]) != Fold(text[i])) return false;
   }

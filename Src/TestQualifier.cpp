@@ -5,6 +5,7 @@
 
 #include "Constants.h"
 #include "Contract.h"
+#include "PathTokenizer.h"
 #include "Vorn/TestSuite.h"
 
 namespace Vorn {
@@ -31,6 +32,7 @@ bool TestQualifier::VisitEnter(TestSuite& suite) {
   Validate(suite, kEnterLine);
   path_ += suite.Name();
   path_ += Constants::kPathSeparator;
+  displayStart_ = FindDisplayStart();
   return true;
 }
 
@@ -42,15 +44,21 @@ bool TestQualifier::VisitLeave(TestSuite& suite) {
     Contract::ReportInputViolation("PathEndsWith(inTestSuite)", kSourceFile, kLeaveLine);
   }
   path_.resize(path_.size() - cut);
+  displayStart_ = FindDisplayStart();
   return true;
 }
 
-UTF16String TestQualifier::DisplayPath() const { return path_.substr(DisplayPathStart()); }
+UTF16String TestQualifier::DisplayPath() const {
+  PathTokenizer tokenizer(path_, Constants::kPathSeparator, true);
+  tokenizer.NextToken();
+  tokenizer.SetDelimiters(tessil::utility::AsciiToUTF16(""));
+  return tokenizer.NextToken();
+}
 
-std::size_t TestQualifier::DisplayPathStart() const {
-  // What a PathTokenizer that skips repeated separators leaves after its first token: past the
-  // first separator and the run of separators right after it. This is called for every case
-  // listed or run, so it finds the place without making the tokens.
+std::size_t TestQualifier::FindDisplayStart() const {
+  // Where DisplayPath's second token starts: past the first separator and the run of separators
+  // right after it. The lister and the runner need it for every case, the path changes only per
+  // suite, so it is found once per change, without making the tokens.
   const UTF16String& separator = Constants::kPathSeparator;
   std::size_t start = path_.find_first_of(separator);
   if (start == UTF16String::npos) return path_.size();

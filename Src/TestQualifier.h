@@ -23,8 +23,9 @@ class TestQualifier : public TestVisitor {
   // Returns the path without its first component and the separators right after it.
   UTF16String DisplayPath() const;
 
-  // Returns where the display path starts within the path.
-  std::size_t DisplayPathStart() const;
+  // Returns where the display path starts within the path: path_.substr(DisplayPathStart()) is
+  // DisplayPath(), as long as only VisitEnter and VisitLeave have changed the path.
+  std::size_t DisplayPathStart() const { return displayStart_; }
 
   // Returns the path of the suites entered so far.
   const UTF16String& Path() const { return path_; }
@@ -38,6 +39,11 @@ class TestQualifier : public TestVisitor {
   void FormQualifiedName(const UTF16String& name, UTF16String& out) const;
 
   UTF16String path_;
+
+ private:
+  std::size_t FindDisplayStart() const;
+
+  std::size_t displayStart_ = 0;
 };
 
 }  // namespace Vorn

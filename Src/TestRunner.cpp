@@ -1,9 +1,7 @@
 // Running the selected test cases: timing, classification, logs and early stop.
 #include "TestRunner.h"
 
-#include <cstring>
 #include <ostream>
-#include <tuple>
 #include <utility>
 
 #include <VornFoundation/Exception.h>
@@ -37,6 +35,8 @@ void EndLine(UTF16String& lines) { lines.push_back(u'\n'); }
 }  // namespace
 
 void TestLogText::AppendTo(UTF16String& out) const {
+  // One reservation for the heading, the elapsed line (at most 20 digits) and the rest.
+  out.reserve(out.size() + 7 + (name_ != nullptr ? name_->size() : 0) + 48 + lines_.size());
   out.append(u"Test: ", 6);
   if (name_ != nullptr) out.append(*name_);
   out.push_back(u'\n');
@@ -52,24 +52,6 @@ UTF16String TestLogText::str() const {
   UTF16String text;
   AppendTo(text);
   return text;
-}
-
-bool CodeUnitLess::operator()(const UTF16String& left, const UTF16String& right) const noexcept {
-  const std::size_t common = left.size() < right.size() ? left.size() : right.size();
-  const char16_t* l = left.data();
-  const char16_t* r = right.data();
-  std::size_t i = 0;
-  for (; i + 4 <= common; i += 4) {
-    std::uint64_t a;
-    std::uint64_t b;
-    std::memcpy(&a, l + i, sizeof a);
-    std::memcpy(&b, r + i, sizeof b);
-    if (a != b) break;
-  }
-  for (; i < common; ++i) {
-    if (l[i] != r[i]) return l[i] < r[i];
-  }
-  return left.size() < right.size();
 }
 
 TestTimer::TestTimer(TestLog& record) : record_(&record) {
@@ -111,17 +93,70 @@ bool TestRunner::Visit(TestCaseBase& testCase) {
   return !context_->Terminated();
 }
 
-TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) {
-  // A repeated name starts its record afresh; the earlier text is gone.
-  auto found = logs_.lower_bound(qualifiedName);
-  if (found == logs_.end() || logs_.key_comp()(qualifiedName, found->first)) {
-    found = logs_.emplace_hint(found, std::piecewise_construct,
-                               std::forward_as_tuple(qualifiedName), std::forward_as_tuple());
-  } else {
-    found->second = TestLog();
+namespace {
+
+// FNV-1a over the code units.
+std::uint32_t HashName(const UTF16String& name) {
+  std::uint32_t hash = 2166136261u;
+  for (const char16_t unit : name) {
+    hash ^= unit;
+    hash *= 16777619u;
   }
-  found->second.log.name_ = &found->first;
-  return found->second;
+  return hash;
+}
+
+}  // namespace
+
+const TestRunner::Slot* TestRunner::FindSlot(const UTF16String& qualifiedName,
+                                             std::uint32_t hash) const {
+  if (index_.empty()) return nullptr;
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = index_[i];
+    if (slot.record == 0) return &slot;
+    if (slot.hash == hash && logs_[slot.record - 1].name == qualifiedName) return &slot;
+  }
+}
+
+TestRunner::Slot& TestRunner::SlotFor(const UTF16String& qualifiedName, std::uint32_t hash) {
+  if ((logs_.size() + 1) * 2 > index_.size()) GrowIndex();
+  return const_cast<Slot&>(*FindSlot(qualifiedName, hash));
+}
+
+void TestRunner::GrowIndex() {
+  std::vector<Slot> grown(index_.empty() ? 64 : index_.size() * 2, Slot{0, 0});
+  const std::size_t mask = grown.size() - 1;
+  for (const Slot& slot : index_) {
+    if (slot.record == 0) continue;
+    std::size_t i = slot.hash & mask;
+    while (grown[i].record != 0) i = (i + 1) & mask;
+    grown[i] = slot;
+  }
+  index_.swap(grown);
+}
+
+const TestLog* TestRunner::FindLog(const UTF16String& qualifiedName) const {
+  const Slot* slot = FindSlot(qualifiedName, HashName(qualifiedName));
+  return slot == nullptr || slot->record == 0 ? nullptr : &logs_[slot->record - 1];
+}
+
+TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) {
+  const std::uint32_t hash = HashName(qualifiedName);
+  Slot& slot = SlotFor(qualifiedName, hash);
+  if (slot.record != 0) {
+    // A repeated name starts its record afresh; the earlier text is gone.
+    TestLog& record = logs_[slot.record - 1];
+    record.log = TestLogText();
+    record.startTicks = 0;
+    record.log.name_ = &record.name;
+    return record;
+  }
+  logs_.emplace_back();
+  TestLog& record = logs_.back();
+  record.name = qualifiedName;
+  record.log.name_ = &record.name;
+  slot = Slot{static_cast<std::uint32_t>(logs_.size()), hash};
+  return record;
 }
 
 void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedName) {

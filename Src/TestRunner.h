@@ -1,8 +1,10 @@
 // The visitor behind a run request.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <deque>
+#include <vector>
 
 #include <tessil/UTF16String.h>
 
@@ -25,16 +27,17 @@ class TestLogText {
   friend class TestRunner;
   friend class TestTimer;
 
-  // The qualified name, owned by the runner's map (the key of this record's entry).
+  // The qualified name, the one of the record this text belongs to.
   const UTF16String* name_ = nullptr;
   std::uint64_t elapsed_ = 0;
   bool timed_ = false;
   UTF16String lines_;
 };
 
-// The log of one case: the lines written about it and the tick reading at the start of its body.
-// Its qualified name is the key it is kept under.
+// The log of one case: its qualified name, the lines written about it and the tick reading at the
+// start of its body.
 struct TestLog {
+  UTF16String name;
   TestLogText log;
   std::uint64_t startTicks = 0;
 };
@@ -52,12 +55,6 @@ class TestTimer {
   TestLog* record_;
 };
 
-// Orders qualified names by code unit, as the string's own comparison does, comparing four units
-// at a time: the names in one run share long prefixes.
-struct CodeUnitLess {
-  bool operator()(const UTF16String& left, const UTF16String& right) const noexcept;
-};
-
 // Runs every case the context selects: announces it, times its body, classifies what the body
 // throws, records the result in the context, prints the case's log, and stops the walk after an
 // error. The context is not owned and outlives the runner; the logs live as long as the runner.
@@ -70,14 +67,31 @@ class TestRunner : public TestQualifier {
   bool Visit(TestCaseBase& testCase) override;
   bool VisitLeave(TestSuite& suite) override;
 
-  // Returns the logs kept so far, by qualified name.
-  const std::map<UTF16String, TestLog, CodeUnitLess>& Logs() const { return logs_; }
+  // Returns the log kept for the qualified name, or null.
+  const TestLog* FindLog(const UTF16String& qualifiedName) const;
+  // Returns how many logs are kept: one per qualified name run so far.
+  std::size_t LogCount() const { return logs_.size(); }
 
  private:
   void RunTest(TestCaseBase& testCase, const UTF16String& qualifiedName);
   TestLog& LogFor(const UTF16String& qualifiedName);
 
-  std::map<UTF16String, TestLog, CodeUnitLess> logs_;
+  // One slot of the index of logs_ by qualified name: the record's number plus one (0 marks an
+  // empty slot) and the name's hash.
+  struct Slot {
+    std::uint32_t record;
+    std::uint32_t hash;
+  };
+  // Returns the slot that holds qualifiedName, or the empty slot where it would go.
+  Slot& SlotFor(const UTF16String& qualifiedName, std::uint32_t hash);
+  const Slot* FindSlot(const UTF16String& qualifiedName, std::uint32_t hash) const;
+  void GrowIndex();
+
+  // Every record stays where it is until the runner goes: the deque never moves its elements.
+  std::deque<TestLog> logs_;
+  // Open addressing over a power-of-two table kept at most half full. The records are found by
+  // hash, not kept sorted: a run looks up one name per case and never walks them in order.
+  std::vector<Slot> index_;
   TestContext* context_;
   // Reused for every case, so that the walk allocates only what it keeps.
   UTF16String qualifiedName_;

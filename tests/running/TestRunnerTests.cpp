@@ -59,9 +59,9 @@ class RunnerWalk : public ::testing::Test {
 
   // Returns the masked log the runner kept for the qualified name, or "(none)".
   std::string LogOf(const char* qualifiedName) const {
-    const auto found = runner_->Logs().find(Utf16(qualifiedName));
-    if (found == runner_->Logs().end()) return "(none)";
-    return MaskTicks(Utf8(found->second.log.str()));
+    const Vorn::TestLog* found = runner_->FindLog(Utf16(qualifiedName));
+    if (found == nullptr) return "(none)";
+    return MaskTicks(Utf8(found->log.str()));
   }
 
   Vorn::TestContext context_;
@@ -170,7 +170,7 @@ TEST_F(RunnerWalk, UnselectedCasesLeaveNoTraceAndTheWalkGoesOn) {
             "\n");
   EXPECT_EQ(Passed(), std::vector<std::string>({"root.B.Three"}));
   EXPECT_TRUE(Failed().empty());
-  EXPECT_EQ(runner_->Logs().size(), 1u);
+  EXPECT_EQ(runner_->LogCount(), 1u);
 }
 
 TEST_F(RunnerWalk, QuietRunWritesOnlyTheTerminationYetLogsAndRecords) {
@@ -206,7 +206,7 @@ TEST_F(RunnerWalk, RepeatedQualifiedNameGetsAFreshLog) {
             "\n");
   EXPECT_EQ(Passed(), std::vector<std::string>({"root.S.Dup"}));
   EXPECT_EQ(Failed(), std::vector<std::string>({"root.S.Dup"}));
-  EXPECT_EQ(runner_->Logs().size(), 1u);
+  EXPECT_EQ(runner_->LogCount(), 1u);
 }
 
 TEST_F(RunnerWalk, BodyOutputLandsBetweenRunningLineAndLog) {
