@@ -5,8 +5,9 @@
 
 namespace Vorn {
 
-// An immutable zero-terminated narrow text. Built from a const char* it keeps its own copy; made by
-// Adoptor::Adopt it refers to a text that outlives it, without copying.
+// An immutable zero-terminated narrow text. Built from a const char* it keeps its own copy (a short
+// one inside the object); made by Adoptor::Adopt it refers to a text that outlives it, without
+// copying.
 class VORNFOUNDATION_API StdConstString {
  public:
   // Makes StdConstStrings over texts that outlive them.
@@ -29,8 +30,15 @@ class VORNFOUNDATION_API StdConstString {
   struct AdoptTag {};
   StdConstString(const char* text, AdoptTag) noexcept : text_(text), owned_(false) {}
 
+  // Points text_ at a copy of text, in shortText_ when it fits.
+  void CopyFrom(const char* text);
+  void Release() noexcept;
+
+  static constexpr unsigned kShortCapacity = 16;
+
   const char* text_;
-  bool owned_;
+  bool owned_;  // text_ points to a copy on the heap
+  char shortText_[kShortCapacity];
 };
 
 }  // namespace Vorn

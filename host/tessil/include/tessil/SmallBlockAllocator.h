@@ -3,14 +3,26 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
+
+#include "tessil/Export.h"
 
 namespace tessil {
 namespace utility {
 
-// Allocation policy for the host's strings. The allocator is stateless: every instance compares
-// equal, so strings may move their storage between each other freely.
-class SmallBlockAllocator {
+// Allocation policy for the host's strings. Blocks of up to 256 bytes come from per-thread free
+// lists of 16-byte size classes, carved from large chunks that live as long as the process;
+// larger blocks come from operator new. The allocator is stateless: every instance compares
+// equal, so strings may move their storage between each other, and a block may be released on
+// another thread than the one that took it.
+class TESSIL_API SmallBlockAllocator {
  public:
+  // Returns a block of at least size bytes, aligned for any object of up to 16 bytes' alignment;
+  // throws std::bad_alloc when memory runs out.
+  static void* Allocate(std::size_t size);
+  // Releases a block from Allocate; size is the size it was asked for.
+  static void Deallocate(void* block, std::size_t size) noexcept;
+
   // Standard-conforming allocator over the small-block policy.
   template <typename T>
   class STLAllocator {
@@ -31,10 +43,15 @@ class SmallBlockAllocator {
     STLAllocator(const STLAllocator<U>&) noexcept {}
 
     // Allocates room for n objects of T; throws std::bad_alloc when memory runs out.
-    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+    T* allocate(std::size_t n) {
+      if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+      return static_cast<T*>(SmallBlockAllocator::Allocate(n * sizeof(T)));
+    }
 
     // Releases storage obtained from allocate.
-    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p); }
+    void deallocate(T* p, std::size_t n) noexcept {
+      SmallBlockAllocator::Deallocate(p, n * sizeof(T));
+    }
 
     template <typename U>
     bool operator==(const STLAllocator<U>&) const noexcept {

@@ -1,0 +1,112 @@
+// The small-block allocator behind the host's strings.
+#include "tessil/SmallBlockAllocator.h"
+
+#include <mutex>
+#include <vector>
+
+// Under a sanitizer every block goes to operator new, so that the sanitizer sees each one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TESSIL_POOL_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define TESSIL_POOL_BLOCKS 0
+#endif
+#endif
+#ifndef TESSIL_POOL_BLOCKS
+#define TESSIL_POOL_BLOCKS 1
+#endif
+
+namespace tessil {
+namespace utility {
+
+#if TESSIL_POOL_BLOCKS
+
+namespace {
+
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kClasses = 16;
+constexpr std::size_t kLargest = kGranule * kClasses;
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// The heads of this thread's free lists, one per size class. The lists are small, so they take
+// the static TLS model where there is one: no call to find them on every allocation.
+#if defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((tls_model("initial-exec")))
+#endif
+thread_local FreeBlock* freeLists[kClasses];
+
+std::size_t ClassOf(std::size_t size) { return (size - 1) / kGranule; }
+
+// Takes a new chunk, keeps it for the rest of the process, and threads its blocks onto the
+// calling thread's free list of class; returns one block.
+void* Refill(std::size_t sizeClass) {
+  static std::mutex* const chunksLock = new std::mutex;
+  // Never destroyed: the chunks are handed out until the very end of the process.
+  static std::vector<void*>* const chunks = new std::vector<void*>;
+  void* chunk = ::operator new(kChunkSize);
+  {
+    std::lock_guard<std::mutex> lock(*chunksLock);
+    try {
+      chunks->push_back(chunk);
+    } catch (...) {
+      ::operator delete(chunk);
+      throw;
+    }
+  }
+  const std::size_t blockSize = (sizeClass + 1) * kGranule;
+  const std::size_t count = kChunkSize / blockSize;
+  char* const base = static_cast<char*>(chunk);
+  FreeBlock* head = freeLists[sizeClass];
+  for (std::size_t i = count; i-- > 1;) {
+    auto* block = reinterpret_cast<FreeBlock*>(base + i * blockSize);
+    block->next = head;
+    head = block;
+  }
+  freeLists[sizeClass] = head;
+  return base;
+}
+
+}  // namespace
+
+void* SmallBlockAllocator::Allocate(std::size_t size) {
+  if (size == 0) size = 1;
+  if (size > kLargest) return ::operator new(size);
+  const std::size_t sizeClass = ClassOf(size);
+  FreeBlock* block = freeLists[sizeClass];
+  if (block == nullptr) return Refill(sizeClass);
+  freeLists[sizeClass] = block->next;
+  return block;
+}
+
+void SmallBlockAllocator::Deallocate(void* block, std::size_t size) noexcept {
+  if (block == nullptr) return;
+  if (size == 0) size = 1;
+  if (size > kLargest) {
+    ::operator delete(block);
+    return;
+  }
+  const std::size_t sizeClass = ClassOf(size);
+  auto* freed = static_cast<FreeBlock*>(block);
+  freed->next = freeLists[sizeClass];
+  freeLists[sizeClass] = freed;
+}
+
+#else
+
+void* SmallBlockAllocator::Allocate(std::size_t size) {
+  return ::operator new(size == 0 ? 1 : size);
+}
+
+void SmallBlockAllocator::Deallocate(void* block, std::size_t) noexcept {
+  ::operator delete(block);
+}
+
+#endif
+
+}  // namespace utility
+}  // namespace tessil
