@@ -125,10 +125,12 @@ def main():
         make.write("OBJECTS = %s\n" % objects)
         if args.framework == "vorn":
             make.write("suite.so: $(OBJECTS)\n\t$(CXX) -shared -o $@ $(OBJECTS) $(LDFLAGS) $(LDLIBS)\n")
-            make.write("%.o: %.cpp\n\t$(CXX) -std=c++17 -fPIC $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<\n")
+            make.write("%.o: %.cpp\n\t$(CXX) -std=c++17 -fPIC -MMD -MP $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<\n")
         else:
             make.write("suite: $(OBJECTS)\n\t$(CXX) -o $@ $(OBJECTS) $(LDFLAGS) $(LDLIBS)\n")
-            make.write("%.o: %.cpp\n\t$(CXX) -std=c++17 $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<\n")
+            make.write("%.o: %.cpp\n\t$(CXX) -std=c++17 -MMD -MP $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<\n")
+        # A unit kept from an earlier run is compiled again when a header it includes changed.
+        make.write("-include $(OBJECTS:.o=.d)\n")
 
 
 if __name__ == "__main__":
