@@ -1,4 +1,5 @@
-// Helpers of the listing tests: a plain test case and a recorder of contract violations.
+// Helpers of the listing tests: a plain test case, the idle check and a recorder of contract
+// violations.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <Vorn/Test.h>
+#include <Vorn/TestContext.h>
 #include <tessil/Config.h>
 #include <tessil/Debug.h>
 #include <tessil/UTF16String.h>
@@ -20,6 +22,15 @@ class Case : public Vorn::TestCaseBase {
   explicit Case(const UTF16String& name) : TestCaseBase(name) {}
   void Execute(Vorn::TestContext&) override {}
 };
+
+// Expects the context to be idle: both flags down, nothing selected, nothing recorded.
+inline void ExpectIdle(const Vorn::TestContext& context) {
+  EXPECT_FALSE(context.Terminated());
+  EXPECT_FALSE(context.Verbose());
+  EXPECT_TRUE(context.Selection().empty());
+  EXPECT_TRUE(context.Passed().empty());
+  EXPECT_TRUE(context.Failed().empty());
+}
 
 // One call of the contract dialog.
 struct ContractReport {

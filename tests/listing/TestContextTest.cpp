@@ -14,6 +14,8 @@
 
 namespace {
 
+using listing_test::ExpectIdle;
+
 using Vorn::TestContext;
 using vorn_test::Utf8;
 
@@ -21,14 +23,6 @@ std::set<std::string> Selection(const TestContext& context) {
   std::set<std::string> paths;
   for (const UTF16String& path : context.Selection()) paths.insert(Utf8(path));
   return paths;
-}
-
-void ExpectIdle(const TestContext& context) {
-  EXPECT_FALSE(context.Terminated());
-  EXPECT_FALSE(context.Verbose());
-  EXPECT_TRUE(context.Selection().empty());
-  EXPECT_TRUE(context.Passed().empty());
-  EXPECT_TRUE(context.Failed().empty());
 }
 
 TEST(TestContextSelectTest, PutsRootInFrontUnlessThePathBeginsWithIt) {

@@ -18,6 +18,7 @@
 namespace {
 
 using listing_test::Case;
+using listing_test::ExpectIdle;
 using Vorn::TestCaseBase;
 using Vorn::TestContext;
 using Vorn::TestDriver;
@@ -26,14 +27,6 @@ using vorn_test::Utf16;
 using vorn_test::Utf8;
 
 std::string Dashes(std::size_t count) { return std::string(count, '-'); }
-
-void ExpectIdle(const TestContext& context) {
-  EXPECT_FALSE(context.Terminated());
-  EXPECT_FALSE(context.Verbose());
-  EXPECT_TRUE(context.Selection().empty());
-  EXPECT_TRUE(context.Passed().empty());
-  EXPECT_TRUE(context.Failed().empty());
-}
 
 // Counts the suites and cases of a walk.
 struct Counter : Vorn::TestVisitor {
