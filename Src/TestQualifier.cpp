@@ -70,7 +70,9 @@ std::size_t TestQualifier::FindDisplayStart() const {
 }
 
 UTF16String TestQualifier::QualifiedName(const TestCaseBase& testCase) const {
-  return path_ + testCase.Name();
+  UTF16String name;
+  FormQualifiedName(testCase.Name(), name);
+  return name;
 }
 
 void TestQualifier::FormQualifiedName(const UTF16String& name, UTF16String& out) const {
