@@ -7,16 +7,10 @@
 #include <tessil/ConsoleOutputBuffer.h>
 #include <tessil/UTF16Stream.h>
 
+#include "ExitStatus.h"
 #include "FailureWatcher.h"
 
 namespace vorn_console {
-
-// The exit statuses of vorn-console.
-enum ExitStatus : int {
-  kExitOk = 0,
-  kExitTestsFailed = 1,
-  kExitError = 2,
-};
 
 // Runs console lines: the command's output goes to the output descriptor as UTF-8, everything the
 // console says itself to the error stream. Remembers the worst status seen.

@@ -1,0 +1,114 @@
+// Parsing vorn-console's command line with CLI11; the texts it prints are the console's own.
+#include "ConsoleOptions.h"
+
+#include <cstdint>
+#include <ostream>
+#include <utility>
+
+#include <CLI/CLI.hpp>
+
+#ifndef VORN_CONSOLE_VERSION
+#error "VORN_CONSOLE_VERSION must be defined as the project's version"
+#endif
+
+namespace vorn_console {
+namespace {
+
+const char kUsage[] =
+    "usage: vorn-console [--module FILE]... [--] [COMMAND-LINE]...\n"
+    "\n"
+    "Loads each test module in the order given, installs the tests they registered, then runs\n"
+    "each COMMAND-LINE as one console line, in order; with none, reads lines from standard input.\n"
+    "Lines such as \"test.list PATH\" and \"test.run PATH\"; \"help\" lists the commands.\n"
+    "\n"
+    "Exit status: 0 when every line ran and no test failed, 1 when a run reported a failed\n"
+    "test, 2 for a usage error, a module that cannot be loaded, an unknown command, or an\n"
+    "error that left a command.\n";
+
+const char kVersionLine[] = "vorn-console " VORN_CONSOLE_VERSION "\n";
+
+// What the command line asks for: a run, or a text printed instead of one.
+enum class Request { kRun, kHelp, kVersion };
+
+// Returns the first argument that CLI11 set aside as an unknown option so far. It also sets aside
+// the "--" that ends the options, which is none.
+std::optional<std::string> FirstUnknownOption(const CLI::App& app) {
+  for (std::string& extra : app.remaining()) {
+    if (extra != "--") return std::move(extra);
+  }
+  return std::nullopt;
+}
+
+// Declares the console's options on app, each filling its field of options. An option that takes
+// a value names it with type_name, which the usage error for a missing value repeats.
+void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
+  // "--help" and "--version" end the parse where they stand, unless an unknown option came
+  // before them: of the requests and faults, the first in the order given wins.
+  const auto stopFor = [&app, &request](Request stop) {
+    return [&app, &request, stop](std::int64_t) {
+      if (FirstUnknownOption(app)) return;
+      request = stop;
+      throw CLI::Success();
+    };
+  };
+  app.add_flag_function("--help", stopFor(Request::kHelp))
+      ->trigger_on_parse()
+      ->disable_flag_override();
+  app.add_flag_function("--version", stopFor(Request::kVersion))
+      ->trigger_on_parse()
+      ->disable_flag_override();
+  app.add_option("--module", options.modules)->type_name("FILE")->allow_extra_args(false);
+  app.add_option("COMMAND-LINE", options.lines);
+}
+
+// Tells in the console's words what CLI11 rejected while parsing argument.
+std::string Describe(const CLI::App& app, const CLI::ParseError& error,
+                     const std::string& argument) {
+  const CLI::Option* option = app.get_option_no_throw(argument.substr(0, argument.find('=')));
+  if (option != nullptr && dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    if (option->get_items_expected_max() == 0) return option->get_name() + " takes no value";
+    return option->get_name() + " needs a " + option->get_type_name();
+  }
+  return error.what();
+}
+
+ExitStatus UsageError(std::ostream& errors, const std::string& message) {
+  errors << "vorn-console: " << message << "\n" << kUsage;
+  return kExitError;
+}
+
+}  // namespace
+
+std::optional<ExitStatus> ParseOptions(const std::vector<std::string>& arguments,
+                                       ConsoleOptions& options, std::ostream& out,
+                                       std::ostream& errors) {
+  CLI::App app("", "vorn-console");
+  // The usage above is the console's help, and it reports unknown options itself. An argument
+  // such as "/x" is a console line on every platform.
+  app.set_help_flag();
+  app.allow_extras();
+  app.allow_windows_style_options(false);
+  Request request = Request::kRun;
+  DeclareOptions(app, options, request);
+
+  // CLI11 takes the arguments last first, without the program's name, and removes each one it
+  // parses: what is left when it throws is what follows the argument it rejected.
+  std::vector<std::string> unparsed(arguments.rbegin(), arguments.rend());
+  if (!unparsed.empty()) unparsed.pop_back();
+  try {
+    app.parse(unparsed);
+  } catch (const CLI::Success&) {
+    out << (request == Request::kHelp ? kUsage : kVersionLine);
+    return kExitOk;
+  } catch (const CLI::ParseError& error) {
+    if (auto unknown = FirstUnknownOption(app))
+      return UsageError(errors, "unknown option " + *unknown);
+    const std::string& rejected = arguments[arguments.size() - 1 - unparsed.size()];
+    return UsageError(errors, Describe(app, error, rejected));
+  }
+  if (auto unknown = FirstUnknownOption(app))
+    return UsageError(errors, "unknown option " + *unknown);
+  return std::nullopt;
+}
+
+}  // namespace vorn_console

@@ -1,0 +1,35 @@
+// Loading vorn-console's test modules and installing the tests they register.
+#include "ModuleLoader.h"
+
+#include <exception>
+#include <ostream>
+#include <utility>
+
+#include <Vorn/TestRegistry.h>
+
+namespace vorn_console {
+
+ModuleLoader::~ModuleLoader() {
+  while (!modules_.empty()) modules_.pop_back();
+}
+
+bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& errors) {
+  for (const std::string& file : files) {
+    tessil::system::DynamicLibrary module;
+    std::string error;
+    if (!module.Load(file, error)) {
+      errors << "vorn-console: cannot load module: " << error << std::endl;
+      return false;
+    }
+    modules_.push_back(std::move(module));
+  }
+  try {
+    Vorn::TestRegistry::InstallRegisteredTests();
+  } catch (const std::exception& error) {
+    errors << "vorn-console: installing the registered tests failed: " << error.what() << std::endl;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vorn_console

@@ -1,0 +1,31 @@
+// Loading vorn-console's test modules and installing the tests they register.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include <tessil/System.h>
+
+namespace vorn_console {
+
+// Loads test modules and keeps them loaded until it is destroyed. The tests' code lives in the
+// modules: the framework's test tree must be gone (Vorn::UnitTesting::Terminate) before the
+// loader is destroyed.
+class ModuleLoader {
+ public:
+  ModuleLoader() = default;
+  ModuleLoader(const ModuleLoader&) = delete;
+  ModuleLoader& operator=(const ModuleLoader&) = delete;
+  // Unloads the modules, the last loaded first.
+  ~ModuleLoader();
+
+  // Loads each file in the order given, then installs the tests that the modules registered.
+  // Reports the first failure on errors and returns false; what was loaded stays loaded.
+  bool Load(const std::vector<std::string>& files, std::ostream& errors);
+
+ private:
+  std::vector<tessil::system::DynamicLibrary> modules_;
+};
+
+}  // namespace vorn_console

@@ -1,0 +1,145 @@
+// vorn-console's command line: what each argument list runs, prints and exits with.
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConsoleOptions.h"
+
+namespace {
+
+using vorn_console::ConsoleOptions;
+using vorn_console::ExitStatus;
+using vorn_console::ParseOptions;
+
+// What parsing writes to its output stream.
+enum class Printed { kNothing, kUsage, kVersion };
+
+// One command line and all that parsing it gives.
+struct OptionsCase {
+  const char* name;
+  std::vector<std::string> arguments;  // without the program's name
+  std::vector<std::string> modules;
+  std::vector<std::string> lines;
+  std::optional<ExitStatus> status;  // none: the console runs
+  Printed out;
+  // The line written to errors before the usage; empty: errors stays empty.
+  std::string error;
+};
+
+std::ostream& operator<<(std::ostream& stream, const OptionsCase& options) {
+  return stream << options.name;
+}
+
+// Returns what "--help" prints.
+std::string Usage() {
+  ConsoleOptions options;
+  std::ostringstream out;
+  std::ostringstream errors;
+  ParseOptions({"vorn-console", "--help"}, options, out, errors);
+  return out.str();
+}
+
+class ParseOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(ParseOptionsTest, GivesTheModulesLinesTextsAndStatus) {
+  const OptionsCase& expected = GetParam();
+  std::vector<std::string> arguments = {"vorn-console"};
+  arguments.insert(arguments.end(), expected.arguments.begin(), expected.arguments.end());
+  ConsoleOptions options;
+  std::ostringstream out;
+  std::ostringstream errors;
+
+  const std::optional<ExitStatus> status = ParseOptions(arguments, options, out, errors);
+
+  EXPECT_EQ(status, expected.status);
+  const std::string printed[] = {"", Usage(), "vorn-console " VORN_CONSOLE_VERSION "\n"};
+  EXPECT_EQ(out.str(), printed[static_cast<int>(expected.out)]);
+  EXPECT_EQ(errors.str(), expected.error.empty() ? "" : expected.error + "\n" + Usage());
+  if (!status) {
+    EXPECT_EQ(options.modules, expected.modules);
+    EXPECT_EQ(options.lines, expected.lines);
+  }
+}
+
+const ExitStatus kOk = vorn_console::kExitOk;
+const ExitStatus kError = vorn_console::kExitError;
+const Printed kNothing = Printed::kNothing;
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ParseOptionsTest,
+    ::testing::Values(
+        OptionsCase{"Nothing", {}, {}, {}, std::nullopt, kNothing, ""},
+        // Options and lines mix; each keeps its own order.
+        OptionsCase{"ModulesAndLinesInterleaved",
+                    {"--module", "a", "test.list", "--module=b", "test.run x"},
+                    {"a", "b"},
+                    {"test.list", "test.run x"},
+                    std::nullopt,
+                    kNothing,
+                    ""},
+        OptionsCase{"AfterTheEndOfOptionsEverythingIsALine",
+                    {"test.list", "--", "--help", "--module", "a", "--"},
+                    {},
+                    {"test.list", "--help", "--module", "a", "--"},
+                    std::nullopt,
+                    kNothing,
+                    ""},
+        OptionsCase{"AModuleTakesTheNextArgumentWhateverItIs",
+                    {"--module", "--", "--module", "--help", "x"},
+                    {"--", "--help"},
+                    {"x"},
+                    std::nullopt,
+                    kNothing,
+                    ""},
+        OptionsCase{"WordsThatAreNoOptionAreLines",
+                    {"-", "", "-5", "/x", "a=b", "--module=a=b"},
+                    {"a=b"},
+                    {"-", "", "-5", "/x", "a=b"},
+                    std::nullopt,
+                    kNothing,
+                    ""},
+        OptionsCase{"Help", {"test.list", "--help", "--bogus"}, {}, {}, kOk, Printed::kUsage, ""},
+        OptionsCase{"Version", {"--version", "--help"}, {}, {}, kOk, Printed::kVersion, ""},
+        // Of the requests and usage errors, the first in the order given wins.
+        OptionsCase{"UnknownOptionBeforeHelp",
+                    {"--verbose", "--help", "--bogus"},
+                    {},
+                    {},
+                    kError,
+                    kNothing,
+                    "vorn-console: unknown option --verbose"},
+        OptionsCase{"UnknownShortOption",
+                    {"x", "-v"},
+                    {},
+                    {},
+                    kError,
+                    kNothing,
+                    "vorn-console: unknown option -v"},
+        OptionsCase{"ModuleWithoutFile",
+                    {"test.list", "--module"},
+                    {},
+                    {},
+                    kError,
+                    kNothing,
+                    "vorn-console: --module needs a FILE"},
+        OptionsCase{"UnknownOptionBeforeModuleWithoutFile",
+                    {"--bogus", "--module"},
+                    {},
+                    {},
+                    kError,
+                    kNothing,
+                    "vorn-console: unknown option --bogus"},
+        OptionsCase{"FlagWithAValue",
+                    {"--version=2", "--bogus"},
+                    {},
+                    {},
+                    kError,
+                    kNothing,
+                    "vorn-console: --version takes no value"}),
+    [](const ::testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
+
+}  // namespace
