@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 
 . .ci/lib.sh
-ensure_packages cmake make g++ python3 libgtest-dev libbenchmark-dev doctest-dev catch2 hyperfine \
-               time strace valgrind util-linux
+ensure_packages cmake make g++ python3 libgtest-dev libcli11-dev libbenchmark-dev doctest-dev catch2 \
+               hyperfine time strace valgrind util-linux
 
 bench/run.sh --sizes 1000 --vorn-sizes "" --runs 1 --quick
