@@ -61,13 +61,21 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
   app.add_option("COMMAND-LINE", options.lines);
 }
 
-// Tells in the console's words what CLI11 rejected while parsing argument.
+// Tells in the console's words what CLI11 rejected in argument, the one it was parsing: an
+// option without the value it takes, or a flag with one. Anything else in CLI11's words.
 std::string Describe(const CLI::App& app, const CLI::ParseError& error,
                      const std::string& argument) {
-  const CLI::Option* option = app.get_option_no_throw(argument.substr(0, argument.find('=')));
+  const std::size_t equals = argument.find('=');
+  const CLI::Option* option = argument.compare(0, 2, "--") == 0
+                                  ? app.get_option_no_throw(argument.substr(0, equals))
+                                  : nullptr;
   if (option != nullptr && dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
-    if (option->get_items_expected_max() == 0) return option->get_name() + " takes no value";
-    return option->get_name() + " needs a " + option->get_type_name();
+    const bool takesValue = option->get_items_expected_max() > 0;
+    const bool givenValue = equals != std::string::npos && equals + 1 < argument.size();
+    if (takesValue && !givenValue) {
+      return option->get_name() + " needs a " + option->get_type_name();
+    }
+    if (!takesValue && givenValue) return option->get_name() + " takes no value";
   }
   return error.what();
 }
