@@ -7,6 +7,7 @@
 #include <tessil/System.h>
 
 #include "ConsoleSession.h"
+#include "Interactive.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = tessil::system::CommandLineArguments(argc, argv);
   std::vector<std::string> modules;
   std::vector<std::string> lines;
+  vorn_console::HistorySettings history;
   bool optionsEnded = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -45,6 +47,16 @@ int main(int argc, char** argv) {
       modules.push_back(arguments[++i]);
     } else if (argument.compare(0, 9, "--module=") == 0) {
       modules.push_back(argument.substr(9));
+    } else if (argument == "--history") {
+      if (i + 1 == arguments.size()) {
+        std::cerr << "vorn-console: --history needs a FILE\n" << kUsage;
+        return vorn_console::kExitError;
+      }
+      history.file = arguments[++i];
+    } else if (argument.compare(0, 10, "--history=") == 0) {
+      history.file = argument.substr(10);
+    } else if (argument == "--no-history") {
+      history.keep = false;
     } else {
       std::cerr << "vorn-console: unknown option " << argument << "\n" << kUsage;
       return vorn_console::kExitError;
@@ -84,9 +96,10 @@ int main(int argc, char** argv) {
         for (const std::string& line : lines) {
           if (!session.RunLine(line)) break;
         }
+      } else if (tessil::system::IsTerminal(0)) {
+        vorn_console::RunInteractive(session, history);
       } else {
-        const bool interactive = tessil::system::IsTerminal(0);
-        session.RunLines(std::cin, interactive ? "vorn> " : "");
+        session.RunLines(std::cin, "");
       }
     }
     status = session.Status();
