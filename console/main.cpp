@@ -8,6 +8,7 @@
 
 #include "ConsoleSession.h"
 #include "Interactive.h"
+#include "Watch.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> modules;
   std::vector<std::string> lines;
   vorn_console::HistorySettings history;
+  std::vector<std::size_t> watchOptions;
   bool optionsEnded = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -57,11 +59,19 @@ int main(int argc, char** argv) {
       history.file = argument.substr(10);
     } else if (argument == "--no-history") {
       history.keep = false;
+    } else if (argument == "--watch") {
+      watchOptions.push_back(i);
     } else {
       std::cerr << "vorn-console: unknown option " << argument << "\n" << kUsage;
       return vorn_console::kExitError;
     }
   }
+
+  if (!watchOptions.empty()) {
+    return vorn_console::RunWatch({arguments, watchOptions, modules, lines.size()}, std::cerr);
+  }
+  // Taken before a module's code runs.
+  vorn_console::RoundReport roundReport;
 
   tessil::system::SetBinaryMode(1);
   vorn_console::ExitStatus status = vorn_console::kExitOk;
@@ -103,6 +113,7 @@ int main(int argc, char** argv) {
       }
     }
     status = session.Status();
+    roundReport.Send(session, modulesLoaded);
   }
   // The tests' code lives in the modules: the tree goes first, then the modules.
   Vorn::UnitTesting::Terminate();
