@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -87,6 +88,7 @@ class EditLineEditing : public LineEditor::Editing {
     el_set(editLine_, EL_EDITOR, "emacs");
     el_set(editLine_, EL_PROMPT, &EditLineEditing::Prompt);
     el_set(editLine_, EL_HIST, history, history_);
+    el_set(editLine_, EL_GETCFN, &EditLineEditing::ReadCharacter);
     el_set(editLine_, EL_ADDFN, "vorn-complete", "Completes a command or a test path",
            &EditLineEditing::Complete);
     el_set(editLine_, EL_BIND, "^I", "vorn-complete", nullptr);
@@ -108,6 +110,9 @@ class EditLineEditing : public LineEditor::Editing {
     tessil::system::InterruptCatcher catcher;
     // The terminal may have been resized while a command ran.
     el_resize(editLine_);
+    // libedit shows the prompt before it puts the terminal in its own mode; a key typed in
+    // between would be echoed, and Ctrl-D taken, by the terminal itself.
+    el_set(editLine_, EL_PREP_TERM, 1);
     int count = 0;
     const char* text = el_gets(editLine_, &count);
     if (text == nullptr) {
@@ -127,6 +132,26 @@ class EditLineEditing : public LineEditor::Editing {
 
  private:
   static const char* Prompt(EditLine* editLine) { return Self(editLine).prompt_.c_str(); }
+
+  // Reads one character of UTF-8 from standard input. Ctrl-C may come before libedit has the
+  // terminal in its own mode and waits: its read then never sees the signal, this one does.
+  static int ReadCharacter(EditLine*, wchar_t* character) {
+    std::mbstate_t state{};
+    while (true) {
+      char byte;
+      const long got = tessil::system::ReadInterruptibly(0, &byte, 1);
+      if (got <= 0) return static_cast<int>(got);
+      const std::size_t used = std::mbrtowc(character, &byte, 1, &state);
+      if (used == static_cast<std::size_t>(-2)) continue;
+      // A byte that starts no character is dropped, as libedit's own reading does.
+      if (used == static_cast<std::size_t>(-1)) {
+        state = std::mbstate_t{};
+        continue;
+      }
+      if (used == 0) *character = L'\0';
+      return 1;
+    }
+  }
 
   static unsigned char Complete(EditLine* editLine, int) { return Self(editLine).CompleteLine(); }
 

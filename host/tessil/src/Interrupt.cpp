@@ -8,7 +8,10 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <io.h>
+
 #include <atomic>
+#include <cerrno>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -60,6 +63,15 @@ void InterruptCatcher::Clear() {
 bool InterruptCatcher::Wait(int timeoutMs) {
   detail::WaitForInterrupt(timeoutMs);
   return caught;
+}
+
+long ReadInterruptibly(int fd, char* data, std::size_t size) {
+  if (caught) {
+    errno = EINTR;
+    return -1;
+  }
+  const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
+  return _read(fd, data, chunk);
 }
 
 namespace detail {
@@ -135,6 +147,35 @@ InterruptCatcher::~InterruptCatcher() {
 }
 
 bool InterruptCatcher::Interrupted() const { return caught != 0; }
+
+long ReadInterruptibly(int fd, char* data, std::size_t size) {
+  while (true) {
+    if (caught != 0) {
+      errno = EINTR;
+      return -1;
+    }
+    struct pollfd fds[2] = {};
+    fds[0].fd = fd;
+    fds[0].events = POLLIN;
+    fds[1].fd = wakePipe[0];
+    fds[1].events = POLLIN;
+    if (poll(fds, 2, -1) < 0 && errno != EINTR) return -1;
+    if (caught != 0) continue;
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) continue;
+    // Ctrl-C between poll and read empties a terminal's input and is handled before the read
+    // begins, which would then wait for the next key: the read must not wait.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const ssize_t got = read(fd, data, size);
+    const int readError = errno;
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags);
+    if (got < 0 && (readError == EINTR || readError == EAGAIN || readError == EWOULDBLOCK)) {
+      continue;
+    }
+    errno = readError;
+    return static_cast<long>(got);
+  }
+}
 
 void InterruptCatcher::Clear() {
   caught = 0;

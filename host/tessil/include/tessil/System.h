@@ -70,6 +70,11 @@ class TESSIL_API InterruptCatcher {
   bool Wait(int timeoutMs);
 };
 
+// Reads up to size bytes from the file descriptor once some are there, unless a living
+// InterruptCatcher catches Ctrl-C first, also one that came before the call. Returns the number
+// of bytes read, 0 at the end of input, -1 on an error or an interrupt (errno is then EINTR).
+TESSIL_API long ReadInterruptibly(int fd, char* data, std::size_t size);
+
 // What tells one version of a file from the next: whether it exists, its size and its time of
 // last modification.
 struct FileStamp {
