@@ -89,8 +89,10 @@ class EditLineEditing : public LineEditor::Editing {
     el_set(editLine_, EL_PROMPT, &EditLineEditing::Prompt);
     el_set(editLine_, EL_HIST, history, history_);
     el_set(editLine_, EL_GETCFN, &EditLineEditing::ReadCharacter);
-    el_set(editLine_, EL_ADDFN, "vorn-complete", "Completes a command or a test path",
-           &EditLineEditing::Complete);
+    // The narrow el_set copies the name and the help text of a function and never frees them;
+    // the wide one keeps the pointers, to texts that live as long as the program.
+    el_wset(editLine_, EL_ADDFN, L"vorn-complete", L"Completes a command or a test path",
+            &EditLineEditing::Complete);
     el_set(editLine_, EL_BIND, "^I", "vorn-complete", nullptr);
     // The person's own ~/.editrc comes last and may change any of it.
     el_source(editLine_, nullptr);
