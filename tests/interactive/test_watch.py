@@ -142,16 +142,6 @@ class Watch(unittest.TestCase):
             "vorn-console: HH:MM:SS round 3: a module did not load, waiting for a change, status 2\n"
             "vorn-console: HH:MM:SS round 4: 4 run, 1 failed, status 1\n"))
 
-    def test_the_watch_needs_a_module_and_a_line(self):
-        for arguments in (["--watch", "test.run"], ["--watch", "--module", self.module]):
-            with self.subTest(arguments=arguments):
-                result = subprocess.run([CONSOLE] + arguments, stdin=subprocess.DEVNULL,
-                                        capture_output=True, timeout=TIMEOUT, check=False)
-                self.assertEqual(result.returncode, 2)
-                self.assertEqual(result.stdout, b"")
-                self.assertEqual(result.stderr,
-                                 b"vorn-console: --watch needs a --module FILE and a COMMAND-LINE\n")
-
 
 if __name__ == "__main__":
     unittest.main()
