@@ -11,8 +11,6 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
-
-#include <cerrno>
 #endif
 
 namespace tessil {

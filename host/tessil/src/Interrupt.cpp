@@ -5,8 +5,7 @@
 #include "tessil/System.h"
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <io.h>
 
