@@ -32,8 +32,9 @@ void RunInteractive(ConsoleSession& session, const HistorySettings& history) {
   const Completion completion = Completion::ForInstalledTests();
   LineEditor::Settings settings;
   settings.prompt = "vorn> ";
-  if (history.keep)
+  if (history.keep) {
     settings.historyFile = history.file.empty() ? DefaultHistoryFile() : history.file;
+  }
   settings.completion = &completion;
   LineEditor editor(settings);
   std::string line;

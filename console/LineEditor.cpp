@@ -1,6 +1,7 @@
 // Reading lines at a terminal: through the build's line editing, or as the terminal gives them.
 #include "LineEditor.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include <tessil/System.h>
@@ -22,6 +23,7 @@ LineEditor::Outcome LineEditor::ReadLine(std::string& line) {
   if (std::getline(std::cin, line)) return Outcome::kLine;
   // The handler of Ctrl-C may run just after the read gave up.
   if (catcher.Wait(100)) {
+    std::clearerr(stdin);
     std::cin.clear();
     std::cerr << std::endl;
     return Outcome::kAbandoned;
