@@ -8,6 +8,7 @@
 #include <Vorn/TestSuite.h>
 
 #include "AllocationFaults.h"
+#include "HookCounter.h"
 
 namespace {
 
@@ -40,24 +41,7 @@ void BuildChain(TestSuite& root, std::size_t& alive) {
   }
 }
 
-// Counts the hooks without allocating.
-struct Counter : Vorn::TestVisitor {
-  bool VisitEnter(TestSuite&) override {
-    ++entered;
-    return true;
-  }
-  bool Visit(TestCaseBase&) override {
-    ++visited;
-    return true;
-  }
-  bool VisitLeave(TestSuite&) override {
-    ++left;
-    return true;
-  }
-  std::size_t entered = 0;
-  std::size_t visited = 0;
-  std::size_t left = 0;
-};
+using Counter = tree_test::HookCounter;
 
 // Each allocation of the walk fails in turn: the walk throws before the hooks of the suite it
 // could not make room for, and a later walk is whole again.

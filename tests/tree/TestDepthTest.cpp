@@ -12,6 +12,7 @@
 #include <tessil/Console.h>
 #include <tessil/UTF16Stream.h>
 
+#include "HookCounter.h"
 #include "OutputText.h"
 
 namespace {
@@ -114,23 +115,7 @@ TEST_F(DeepTree, IsRunWholeAndAnErrorAtTheBottomStopsTheSequence) {
 
 // The hooks of a walk that stops at the bottom: every suite is entered once and left once.
 TEST(DeepSuite, AWalkThatStopsAtTheBottomLeavesEverySuite) {
-  struct Counter : Vorn::TestVisitor {
-    bool VisitEnter(TestSuite&) override {
-      ++entered;
-      return true;
-    }
-    bool Visit(TestCaseBase&) override {
-      ++visited;
-      return false;
-    }
-    bool VisitLeave(TestSuite&) override {
-      ++left;
-      return false;
-    }
-    std::size_t entered = 0;
-    std::size_t visited = 0;
-    std::size_t left = 0;
-  } counter;
+  tree_test::HookCounter counter(false);
   const bool never = false;
   TestSuite root("R");
   root.AddTest(Chain(kDepth, new Case("Deep", &never)));
