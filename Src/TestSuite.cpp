@@ -62,9 +62,19 @@ class InlineStack {
 
 constexpr std::size_t kInlineDepth = 32;
 
+// A suite being walked or destroyed, with the bounds of its children still to go.
+struct SuiteFrame {
+  TestSuite* suite;
+  Test* const* next;
+  Test* const* end;
+};
+
 // Tells whether node is exactly a TestSuite: its Accept is the walk below and its destructor only
-// deletes its children. A class derived from TestSuite may do more in either.
-bool IsPlainSuite(const Test& node) { return typeid(node) == typeid(TestSuite); }
+// deletes its children. A class derived from TestSuite may do more in either. Every plain suite
+// gets its type from the constructors here, so the one type_info object is compared by address,
+// which costs the walk next to nothing per case; should some build hold a second copy, its suites
+// would merely be walked through their own Accept.
+bool IsPlainSuite(const Test& node) { return &typeid(node) == &typeid(TestSuite); }
 
 }  // namespace
 
@@ -104,29 +114,35 @@ TestSuite::TestSuite(const std::string& name) : Test(StdConstString(name.c_str()
 TestSuite::TestSuite(const StdConstString& name) : Test(name) {}
 
 TestSuite::~TestSuite() {
-  // A child that is a plain suite hands its children to this loop before it goes, so that a tree
-  // of any depth is destroyed without recursion, in the same order: first to last, each subtree
-  // before the next sibling. Any other node is deleted through its own destructor.
-  InlineStack<Test*, kInlineDepth> pending;
-  for (Test* child : children_) {
-    if (child == nullptr) continue;
-    pending.Push(child);
-    while (!pending.Empty()) {
-      Test* const node = pending.Top();
-      pending.Pop();
-      if (IsPlainSuite(*node)) {
-        TestArray& grandchildren = static_cast<TestSuite*>(node)->children_;
-        // Without room for them here, the suite deletes its children itself, one level deeper.
-        if (pending.Reserve(grandchildren.Size())) {
-          for (Test* const* entry = grandchildren.end(); entry != grandchildren.begin();) {
-            Test* const grandchild = *--entry;
-            if (grandchild != nullptr) pending.Push(grandchild);
-          }
-          grandchildren.Clear();
-        }
+  // A child that is a plain suite gets a frame here instead of a call of its destructor, so that a
+  // tree of any depth is destroyed without recursion, in the same order: first to last, each
+  // subtree before the next sibling, a suite after its children. Any other node is deleted through
+  // its own destructor, and so is a plain suite that finds no room for its frame.
+  InlineStack<SuiteFrame, kInlineDepth> frames;
+  frames.Push(SuiteFrame{this, children_.begin(), children_.end()});
+  for (;;) {
+    SuiteFrame& frame = frames.Top();
+    TestSuite* child = nullptr;
+    while (frame.next != frame.end) {
+      Test* const node = *frame.next++;
+      if (node == nullptr) continue;
+      if (IsPlainSuite(*node) && frames.Reserve(1)) {
+        child = static_cast<TestSuite*>(node);
+        break;
       }
       delete node;
     }
+    if (child != nullptr) {
+      // Pushing may move the frames: frame is not used after this.
+      frames.Push(SuiteFrame{child, child->children_.begin(), child->children_.end()});
+      continue;
+    }
+    TestSuite* const done = frame.suite;
+    frames.Pop();
+    if (frames.Empty()) return;
+    // Its children are gone: the suite has nothing left to delete.
+    done->children_.Clear();
+    delete done;
   }
 }
 
@@ -141,17 +157,12 @@ bool TestSuite::Accept(TestVisitor& visitor) {
   // is a plain suite gets a frame here instead of a call of its Accept, which would do the same
   // on the machine stack; any other node is reached through its own Accept. The hooks are called
   // in the same order with the same answers either way, and a tree of any depth fits.
-  struct Frame {
-    TestSuite* suite;
-    Test* const* next;
-    Test* const* end;
-  };
-  InlineStack<Frame, kInlineDepth> frames;
+  InlineStack<SuiteFrame, kInlineDepth> frames;
   const auto enter = [&frames, &visitor](TestSuite& suite) {
     // The frame is made before the hook, so that running out of memory calls no hook at all.
-    frames.Push(Frame{&suite, nullptr, nullptr});
+    frames.Push(SuiteFrame{&suite, nullptr, nullptr});
     if (visitor.VisitEnter(suite)) {
-      Frame& frame = frames.Top();
+      SuiteFrame& frame = frames.Top();
       frame.next = suite.children_.begin();
       frame.end = suite.children_.end();
     }
@@ -159,14 +170,18 @@ bool TestSuite::Accept(TestVisitor& visitor) {
 
   enter(*this);
   for (;;) {
-    Frame& frame = frames.Top();
-    if (frame.next != frame.end) {
-      Test& child = **frame.next++;
-      if (IsPlainSuite(child)) {
-        enter(static_cast<TestSuite&>(child));
-      } else if (!child.Accept(visitor)) {
-        frame.next = frame.end;
+    SuiteFrame& frame = frames.Top();
+    TestSuite* child = nullptr;
+    while (frame.next != frame.end) {
+      Test& node = **frame.next++;
+      if (IsPlainSuite(node)) {
+        child = static_cast<TestSuite*>(&node);
+        break;
       }
+      if (!node.Accept(visitor)) frame.next = frame.end;
+    }
+    if (child != nullptr) {
+      enter(*child);
       continue;
     }
     const bool answer = visitor.VisitLeave(*frame.suite);
@@ -174,7 +189,7 @@ bool TestSuite::Accept(TestVisitor& visitor) {
     if (frames.Empty()) return answer;
     // A child suite that answers false ends its parent's loop, as any other child does.
     if (!answer) {
-      Frame& parent = frames.Top();
+      SuiteFrame& parent = frames.Top();
       parent.next = parent.end;
     }
   }
