@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <tessil/Console.h>
+#include <tessil/SmallBlockAllocator.h>
 #include <tessil/UTF16Stream.h>
 
 #include "AllocationFaults.h"
@@ -83,6 +84,21 @@ std::string RunOutput(std::size_t error) {
   return text;
 }
 
+// Tells whether this executable's operator new also serves the shared libraries, as it does where
+// symbols interpose (ELF). Where it does not (Windows DLLs), blocks pass between the counted and
+// the uncounted heap, and the count of live blocks cannot tell a leak.
+bool CountsEveryAllocation() {
+  static const bool counts = [] {
+    const long long before = faults::Live();
+    // Too large for the pool: the host library takes it from operator new.
+    void* block = tessil::utility::SmallBlockAllocator::Allocate(1024);
+    const bool seen = faults::Live() != before;
+    tessil::utility::SmallBlockAllocator::Deallocate(block, 1024);
+    return seen;
+  }();
+  return counts;
+}
+
 // What one request came to.
 struct Outcome {
   bool raised = false;    // std::bad_alloc reached the caller
@@ -96,6 +112,7 @@ class AllocationFaults : public ::testing::Test {
   void SetUp() override {
     // The masking keeps its pattern from the first call on: not a leak of any request.
     MaskTicks("");
+    CountsEveryAllocation();
     Vorn::UnitTesting::Terminate();
     Vorn::UnitTesting::Initialize();
     Vorn::TestDriver::Instance()->AddTest(
@@ -111,6 +128,8 @@ class AllocationFaults : public ::testing::Test {
   // that nothing the request allocated outlives it.
   static Outcome Request(const char* command, std::size_t k) {
     Outcome outcome;
+    // Room for the text taken before the count, so that keeping it allocates nothing.
+    outcome.output.reserve(4096);
     const long long live = faults::Live();
     {
       tessil::oUTF16StringStream out;
@@ -125,12 +144,12 @@ class AllocationFaults : public ::testing::Test {
         }
         outcome.injected = faults::Injected();
       }
-      outcome.output = MaskTicks(Utf8(out.str()));
+      const std::string text = MaskTicks(Utf8(out.str()));
+      outcome.output.assign(text.data(), text.size());
     }
-    // The output's own storage is the one block allowed to outlive the request.
-    const bool outputOnHeap = outcome.output.capacity() > std::string().capacity();
-    EXPECT_EQ(faults::Live() - live, outputOnHeap ? 1 : 0)
-        << command << " with allocation " << k << " failing leaked";
+    if (CountsEveryAllocation()) {
+      EXPECT_EQ(faults::Live(), live) << command << " with allocation " << k << " failing leaked";
+    }
     return outcome;
   }
 
@@ -178,7 +197,8 @@ class AllocationFaults : public ::testing::Test {
 TEST_F(AllocationFaults, EveryAllocationOfAListingRequestFailsSoundly) {
   const std::size_t allocations = Sweep("test.list", {kListing});
   EXPECT_GT(allocations, 0u);
-  std::cout << "test.list: " << allocations << " allocations\n";
+  std::cout << "test.list: " << allocations << " allocations"
+            << (CountsEveryAllocation() ? ", live blocks counted\n" : "\n");
 }
 
 // An allocation that fails in a case's body, or while its pass is recorded, is that case's error:
@@ -190,7 +210,8 @@ TEST_F(AllocationFaults, EveryAllocationOfARunRequestFailsSoundly) {
   }
   const std::size_t allocations = Sweep("test.run", completions);
   EXPECT_GT(allocations, 0u);
-  std::cout << "test.run: " << allocations << " allocations\n";
+  std::cout << "test.run: " << allocations << " allocations"
+            << (CountsEveryAllocation() ? ", live blocks counted\n" : "\n");
 }
 
 }  // namespace
