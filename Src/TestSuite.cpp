@@ -40,7 +40,7 @@ class InlineStack {
     --size_;
   }
 
-  // Makes room for count more entries; answers false, changing nothing, when there is none.
+  // Makes room for count more entries; answers false, changing nothing, when memory runs out.
   bool Reserve(std::size_t count) noexcept {
     if (count <= N - (size_ < N ? size_ : N)) return true;
     const std::size_t needed = size_ + count - N;
