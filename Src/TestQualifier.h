@@ -1,8 +1,6 @@
 // The visitor base that tracks the qualified path of the walk.
 #pragma once
 
-#include <cstddef>
-
 #include <tessil/UTF16String.h>
 
 #include "Vorn/Test.h"
@@ -10,7 +8,8 @@
 namespace Vorn {
 
 // Keeps the dotted path of the suites entered so far ("root.A.B."), so that derived visitors can
-// name every case they meet: the path followed by the case's name.
+// name every case they meet: the path followed by the case's name. The display path changes only
+// with the path, so it is formed on entering and on leaving a suite, not for every case.
 class TestQualifier : public TestVisitor {
  public:
   ~TestQualifier() override;
@@ -21,11 +20,7 @@ class TestQualifier : public TestVisitor {
   bool VisitLeave(TestSuite& suite) override;
 
   // Returns the path without its first component and the separators right after it.
-  UTF16String DisplayPath() const;
-
-  // Returns where the display path starts within the path: path_.substr(DisplayPathStart()) is
-  // DisplayPath(), as long as only VisitEnter and VisitLeave have changed the path.
-  std::size_t DisplayPathStart() const { return displayStart_; }
+  const UTF16String& DisplayPath() const { return displayPath_; }
 
   // Returns the path of the suites entered so far.
   const UTF16String& Path() const { return path_; }
@@ -41,9 +36,10 @@ class TestQualifier : public TestVisitor {
   UTF16String path_;
 
  private:
-  std::size_t FindDisplayStart() const;
+  // Forms the display path of the current path with a PathTokenizer.
+  void UpdateDisplayPath();
 
-  std::size_t displayStart_ = 0;
+  UTF16String displayPath_;
 };
 
 }  // namespace Vorn

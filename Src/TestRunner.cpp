@@ -84,7 +84,7 @@ bool TestRunner::Visit(TestCaseBase& testCase) {
     if (context_->Verbose()) {
       // The line goes out in one insertion: "Running: ", the display path, the case's name.
       line_.assign(u"Running: ", 9);
-      line_.append(path_, DisplayPathStart(), UTF16String::npos);
+      line_.append(DisplayPath());
       line_.append(name);
       context_->TraceOut() << line_ << std::endl;
     }
