@@ -15,6 +15,12 @@
 namespace Vorn {
 namespace {
 
+// The root suite's name, adopted by the suite: it lives as long as the library.
+constexpr char kRootName[] = "root";
+// The titles of the two requests' banners.
+constexpr char kListTitle[] = "Installed tests";
+constexpr char kRunTitle[] = "Running tests";
+
 std::atomic<TestDriver*> driver{nullptr};
 // Numbers the drivers as they are built; 0 means none has been built.
 std::atomic<std::uint64_t> driverSerial{0};
@@ -46,7 +52,7 @@ TestDriver* TestDriver::Instance() {
   CriticalSectionLock lock(Constants::kDriverLock);
   current = driver.load(std::memory_order_relaxed);
   if (current == nullptr) {
-    const StdConstString rootName = StdConstString::Adoptor::Adopt("root");
+    const StdConstString rootName = StdConstString::Adoptor::Adopt(kRootName);
     current = new TestDriver(rootName);
     driverSerial.fetch_add(1, std::memory_order_acq_rel);
     driver.store(current, std::memory_order_release);
@@ -66,7 +72,7 @@ void TestDriver::AddTest(Test* test) { root_.AddTest(test); }
 
 void TestDriver::List(const UTF16String& path) {
   ResetOnExit reset(context_);
-  PrintBanner(tessil::utility::AsciiToUTF16("Installed tests"), path, context_.TraceOut());
+  PrintBanner(tessil::utility::AsciiToUTF16(kListTitle), path, context_.TraceOut());
   context_.Select(path);
   TestLister lister(context_);
   root_.Accept(lister);
@@ -78,7 +84,7 @@ void TestDriver::List(const UTF16String& path) {
 
 void TestDriver::Run(const UTF16String& path) {
   ResetOnExit reset(context_);
-  PrintBanner(tessil::utility::AsciiToUTF16("Running tests"), path, context_.TraceOut());
+  PrintBanner(tessil::utility::AsciiToUTF16(kRunTitle), path, context_.TraceOut());
   context_.Select(path);
   context_.SetVerbose(true);
   TestRunner runner(context_);

@@ -5,6 +5,11 @@
 
 namespace Vorn {
 namespace {
+// The labels between the parts of a failure's message.
+constexpr char kFileLabel[] = "; file: ";
+constexpr char kLineLabel[] = "; line: ";
+constexpr char kFunctionLabel[] = "; function: ";
+
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 }  // namespace
 
@@ -17,9 +22,9 @@ const UTF16String& TestFailure::Message() const { return message_; }
 
 void ThrowTestFailure(const char* text, const char* file, int line, const char* function) {
   tessil::oUTF16StringStream message;
-  message << OrEmpty(text) << "; file: " << OrEmpty(file) << "; line: ";
+  message << OrEmpty(text) << kFileLabel << OrEmpty(file) << kLineLabel;
   message << line;
-  message << "; function: " << OrEmpty(function);
+  message << kFunctionLabel << OrEmpty(function);
   message.flush();
   throw TestFailure(message.str());
 }
