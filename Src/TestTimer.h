@@ -1,8 +1,9 @@
 // The timer of a test case's body.
 #pragma once
 
+#include <tessil/TickCounter.h>
+
 #include "TestLog.h"
-#include "TickCounter.h"
 
 namespace Vorn {
 
@@ -11,11 +12,11 @@ namespace Vorn {
 class TestTimer {
  public:
   explicit TestTimer(TestLog& record) : record_(&record) {
-    record_->startTicks = TickCounter::Read();
+    record_->startTicks = tessil::system::ReadTickCounter();
   }
   TestTimer(const TestTimer&) = delete;
   TestTimer& operator=(const TestTimer&) = delete;
-  ~TestTimer() { record_->log.SetElapsed(TickCounter::Read() - record_->startTicks); }
+  ~TestTimer() { record_->log.SetElapsed(tessil::system::ReadTickCounter() - record_->startTicks); }
 
  private:
   TestLog* record_;
