@@ -7,6 +7,7 @@
 #include <VornFoundation/CriticalSection.h>
 
 #include "Constants.h"
+#include "InternalAccess.h"
 #include "PrintBanner.h"
 #include "TestLister.h"
 #include "TestRunner.h"
@@ -26,7 +27,7 @@ class ResetOnExit {
   explicit ResetOnExit(TestContext& context) : context_(context) {}
   ResetOnExit(const ResetOnExit&) = delete;
   ResetOnExit& operator=(const ResetOnExit&) = delete;
-  ~ResetOnExit() { context_.Reset(); }
+  ~ResetOnExit() { detail::InternalAccess::Reset(context_); }
 
  private:
   TestContext& context_;

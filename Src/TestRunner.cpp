@@ -6,11 +6,14 @@
 
 #include <VornFoundation/Exception.h>
 
+#include "InternalAccess.h"
 #include "TickCounter.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {
 namespace {
+
+using Access = detail::InternalAccess;
 
 // Appends text up to its terminating zero.
 void AppendText(UTF16String& out, const char16_t* text) {
@@ -69,19 +72,19 @@ TestRunner::~TestRunner() = default;
 
 bool TestRunner::VisitEnter(TestSuite& suite) {
   TestQualifier::VisitEnter(suite);
-  return !context_->Terminated();
+  return !Access::Terminated(*context_);
 }
 
 bool TestRunner::VisitLeave(TestSuite& suite) {
   TestQualifier::VisitLeave(suite);
-  return !context_->Terminated();
+  return !Access::Terminated(*context_);
 }
 
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (context_->IsSelected(qualifiedName_)) {
-    if (context_->Verbose()) {
+  if (Access::IsSelected(*context_, qualifiedName_)) {
+    if (Access::Verbose(*context_)) {
       // The line goes out in one insertion: "Running: ", the display path, the case's name.
       line_.assign(u"Running: ", 9);
       line_.append(path_, DisplayPathStart(), UTF16String::npos);
@@ -90,7 +93,7 @@ bool TestRunner::Visit(TestCaseBase& testCase) {
     }
     RunTest(testCase, qualifiedName_);
   }
-  return !context_->Terminated();
+  return !Access::Terminated(*context_);
 }
 
 namespace {
@@ -165,16 +168,16 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
-    context_->RecordPass(qualifiedName);
+    Access::RecordPass(*context_, qualifiedName);
   } catch (const TestFailure& failure) {
     lines.append(failure.Message());
     EndLine(lines);
-    context_->RecordFailure(qualifiedName);
+    Access::RecordFailure(*context_, qualifiedName);
   } catch (const TestError&) {
     AppendText(lines, TestError::Description());
     EndLine(lines);
-    context_->RecordFailure(qualifiedName);
-    context_->SetTerminated();
+    Access::RecordFailure(*context_, qualifiedName);
+    Access::SetTerminated(*context_);
   } catch (const Exception& exception) {
     // A null text leaves a stream bad, so that not even the newline reaches the log.
     if (const char* what = exception.What()) {
@@ -183,20 +186,20 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
       }
       EndLine(lines);
     }
-    context_->RecordFailure(qualifiedName);
-    context_->SetTerminated();
+    Access::RecordFailure(*context_, qualifiedName);
+    Access::SetTerminated(*context_);
   } catch (...) {
     lines.append(u"Unknown Error!", 14);
     EndLine(lines);
-    context_->RecordFailure(qualifiedName);
-    context_->SetTerminated();
+    Access::RecordFailure(*context_, qualifiedName);
+    Access::SetTerminated(*context_);
   }
-  if (context_->Verbose()) {
+  if (Access::Verbose(*context_)) {
     line_.clear();
     record.log.AppendTo(line_);
     context_->TraceOut() << line_ << std::endl;
   }
-  if (context_->Terminated()) {
+  if (Access::Terminated(*context_)) {
     context_->TraceOut() << u"Test sequence terminated!" << std::endl;
   }
 }

@@ -8,6 +8,7 @@
 #include "Vorn/TestSuite.h"
 
 namespace Vorn {
+namespace detail {
 
 TestArray::~TestArray() { ::operator delete(data_); }
 
@@ -32,6 +33,8 @@ void TestArray::PushBack(Test* test) {
   }
   data_[size_++] = test;
 }
+
+}  // namespace detail
 
 TestSuite::TestSuite(const std::string& name) : Test(StdConstString(name.c_str())) {}
 
