@@ -8,6 +8,7 @@
 #include <VornFoundation/CriticalSection.h>
 
 #include "Constants.h"
+#include "InternalAccess.h"
 #include "PrintBanner.h"
 #include "TestLister.h"
 #include "TestRunner.h"
@@ -15,6 +16,8 @@
 
 namespace Vorn {
 namespace {
+
+using Access = detail::InternalAccess;
 
 // The root suite's name, adopted by the suite: it lives as long as the library.
 constexpr char kRootName[] = "root";
@@ -48,7 +51,7 @@ class ResetOnExit {
   explicit ResetOnExit(TestContext& context) : context_(context) {}
   ResetOnExit(const ResetOnExit&) = delete;
   ResetOnExit& operator=(const ResetOnExit&) = delete;
-  ~ResetOnExit() { context_.Reset(); }
+  ~ResetOnExit() { Access::Reset(context_); }
 
  private:
   TestContext& context_;
@@ -115,12 +118,12 @@ void TestRequest::List(const UTF16String& path) {
   tessil::UTF16OutputStream& out = context.TraceOut();
   const StreamOfRequest stream(out);
   PrintBanner(tessil::utility::AsciiToUTF16(kListTitle), path, out);
-  context.Select(path);
+  Access::Select(context, path);
   TestLister lister(context);
-  driver_.Root().Accept(lister);
+  Access::Root(driver_).Accept(lister);
   out << std::endl;
   out.flush();
-  context.Reset();
+  Access::Reset(context);
 }
 
 void TestRequest::Run(const UTF16String& path) {
@@ -129,14 +132,14 @@ void TestRequest::Run(const UTF16String& path) {
   tessil::UTF16OutputStream& out = context.TraceOut();
   const StreamOfRequest stream(out);
   PrintBanner(tessil::utility::AsciiToUTF16(kRunTitle), path, out);
-  context.Select(path);
-  context.SetVerbose(true);
+  Access::Select(context, path);
+  Access::SetVerbose(context, true);
   TestRunner runner(context);
-  driver_.Root().Accept(runner);
+  Access::Root(driver_).Accept(runner);
   out << std::endl;
-  context.PrintSummary();
+  Access::PrintSummary(context);
   out.flush();
-  context.Reset();
+  Access::Reset(context);
 }
 
 }  // namespace Vorn

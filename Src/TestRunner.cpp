@@ -6,11 +6,14 @@
 
 #include <VornFoundation/Exception.h>
 
+#include "InternalAccess.h"
 #include "TestTimer.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {
 namespace {
+
+using Access = detail::InternalAccess;
 
 constexpr std::u16string_view kRunning = u"Running: ";
 constexpr std::u16string_view kUnknownError = u"Unknown Error!";
@@ -24,19 +27,19 @@ TestRunner::~TestRunner() = default;
 
 bool TestRunner::VisitEnter(TestSuite& suite) {
   TestQualifier::VisitEnter(suite);
-  return !context_->Terminated();
+  return !Access::Terminated(*context_);
 }
 
 bool TestRunner::VisitLeave(TestSuite& suite) {
   TestQualifier::VisitLeave(suite);
-  return !context_->Terminated();
+  return !Access::Terminated(*context_);
 }
 
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (context_->IsSelected(qualifiedName_)) {
-    if (context_->Verbose()) {
+  if (Access::IsSelected(*context_, qualifiedName_)) {
+    if (Access::Verbose(*context_)) {
       // The line goes out in one insertion: "Running: ", the display path, the case's name.
       line_.assign(kRunning);
       line_.append(path_, DisplayStart(), UTF16String::npos);
@@ -45,7 +48,7 @@ bool TestRunner::Visit(TestCaseBase& testCase) {
     }
     RunTest(testCase, qualifiedName_);
   }
-  return !context_->Terminated();
+  return !Access::Terminated(*context_);
 }
 
 TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) { return logs_.Fresh(qualifiedName); }
@@ -56,30 +59,30 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
-    context_->RecordPass(qualifiedName);
+    Access::RecordPass(*context_, qualifiedName);
   } catch (const TestFailure& failure) {
     log.AppendLine(failure.Message());
-    context_->RecordFailure(qualifiedName);
+    Access::RecordFailure(*context_, qualifiedName);
   } catch (const TestError&) {
     log.AppendLine(TestError::Description());
-    context_->RecordFailure(qualifiedName);
-    context_->SetTerminated();
+    Access::RecordFailure(*context_, qualifiedName);
+    Access::SetTerminated(*context_);
   } catch (const Exception& exception) {
     // A null text leaves a stream bad, so that not even the newline reaches the log.
     if (const char* what = exception.What()) log.AppendNarrowLine(what);
-    context_->RecordFailure(qualifiedName);
-    context_->SetTerminated();
+    Access::RecordFailure(*context_, qualifiedName);
+    Access::SetTerminated(*context_);
   } catch (...) {
     log.AppendLine(kUnknownError);
-    context_->RecordFailure(qualifiedName);
-    context_->SetTerminated();
+    Access::RecordFailure(*context_, qualifiedName);
+    Access::SetTerminated(*context_);
   }
-  if (context_->Verbose()) {
+  if (Access::Verbose(*context_)) {
     line_.clear();
     log.AppendTo(line_);
     context_->TraceOut() << line_ << std::endl;
   }
-  if (context_->Terminated()) {
+  if (Access::Terminated(*context_)) {
     context_->TraceOut() << kTerminated << std::endl;
   }
 }

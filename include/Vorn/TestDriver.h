@@ -9,9 +9,14 @@
 
 namespace Vorn {
 
+namespace detail {
+class InternalAccess;
+}  // namespace detail
+
 // The singleton that owns the root suite "root" and the one context, and carries out the listing
 // and run requests. Created by the first Instance, destroyed only by Terminate; a pointer from
-// Instance is not to be used once Terminate has begun. Requests run one at a time.
+// Instance is not to be used once Terminate has begun. Requests run one at a time. Tests reach
+// the root suite through the registry (TestRegistry::InstallRegisteredTests).
 class TestDriver {
  public:
   TestDriver(const TestDriver&) = delete;
@@ -30,15 +35,17 @@ class TestDriver {
   // Runs every test case that path selects and writes their logs and the summary.
   VORNUNITTESTING_API void Run(const UTF16String& path);
 
+ private:
+  friend class detail::InternalAccess;
+
+  explicit TestDriver(const StdConstString& rootName);
+  ~TestDriver();
+
   // Appends test to the root suite, which takes ownership.
   void AddTest(Test* test);
 
   // Returns the root suite.
   TestSuite& Root() { return root_; }
-
- private:
-  explicit TestDriver(const StdConstString& rootName);
-  ~TestDriver();
 
   TestSuite root_;
   TestContext context_;

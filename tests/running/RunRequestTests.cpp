@@ -12,14 +12,18 @@
 #include <tessil/UTF16Stream.h>
 
 #include "Cases.h"
+#include "ContextChecks.h"
+#include "InternalAccess.h"
 #include "OutputText.h"
 #include "Vorn/TestDriver.h"
 #include "Vorn/TestFailure.h"
 
 namespace {
 
+using Access = Vorn::detail::InternalAccess;
 using vorn_test::Body;
 using vorn_test::Case;
+using vorn_test::ExpectIdle;
 using vorn_test::MaskTicks;
 using vorn_test::Suite;
 using vorn_test::Utf16;
@@ -35,7 +39,7 @@ class DriverRun : public ::testing::Test {
   void SetUp() override {
     Vorn::TestDriver::Terminate();
     driver_ = Vorn::TestDriver::Instance();
-    Vorn::TestSuite& root = driver_->Root();
+    Vorn::TestSuite& root = Access::Root(*driver_);
     // The failures happen in an order that sorting would change.
     root.AddTest(Suite("Parser", {Case("Zeta", Fails("zeta")),
                                   Suite("Digits", {Case("Single"), Case("Many", Fails("many"))})}));
@@ -56,16 +60,6 @@ class DriverRun : public ::testing::Test {
     driver_->Context().SetTraceOut(out);
     driver_->Run(Utf16(path));
     return MaskTicks(Utf8(out.str()));
-  }
-
-  // Checks that the context holds nothing of an earlier request.
-  void ExpectIdle() {
-    const Vorn::TestContext& context = driver_->Context();
-    EXPECT_FALSE(context.Verbose());
-    EXPECT_FALSE(context.Terminated());
-    EXPECT_TRUE(context.Selection().empty());
-    EXPECT_TRUE(context.Passed().empty());
-    EXPECT_TRUE(context.Failed().empty());
   }
 
   Vorn::TestDriver* driver_ = nullptr;
@@ -174,7 +168,7 @@ class RunOutput : public DriverRun, public ::testing::WithParamInterface<RunRow>
 
 TEST_P(RunOutput, IsTheWholeText) {
   EXPECT_EQ(Run(GetParam().path), GetParam().expected);
-  ExpectIdle();
+  ExpectIdle(driver_->Context());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RunOutput, ::testing::ValuesIn(kRunRows),
@@ -183,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, RunOutput, ::testing::ValuesIn(kRunRows),
                          });
 
 TEST_F(DriverRun, RepeatedQualifiedNameIsCountedEachTime) {
-  driver_->Root().AddTest(Suite("Twice", {Case("Case", Fails("first"))}));
-  driver_->Root().AddTest(Suite("Twice", {Case("Case")}));
+  Access::Root(*driver_).AddTest(Suite("Twice", {Case("Case", Fails("first"))}));
+  Access::Root(*driver_).AddTest(Suite("Twice", {Case("Case")}));
 
   EXPECT_EQ(Run("Twice"),
             "Running tests (Twice):\n"
@@ -208,7 +202,7 @@ TEST_F(DriverRun, RepeatedQualifiedNameIsCountedEachTime) {
 
 TEST_F(DriverRun, LeavesNothingForTheNextRequest) {
   Run("");
-  ExpectIdle();
+  ExpectIdle(driver_->Context());
 
   tessil::oUTF16StringStream listing;
   driver_->Context().SetTraceOut(listing);
@@ -282,7 +276,7 @@ TEST_P(RunThrowing, LeavesTheContextIdleAndTheNextRunCountsOnlyItsOwn) {
 
   EXPECT_THROW(driver_->Run(Utf16("Parser")), std::runtime_error);
   EXPECT_EQ(MaskTicks(Utf8(buffer.Text())), written);
-  ExpectIdle();
+  ExpectIdle(driver_->Context());
 
   EXPECT_EQ(Run("Parser"), kParser);
 }

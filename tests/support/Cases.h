@@ -1,15 +1,28 @@
-// Test cases and suites built from names and bodies, for the trees the running tests walk.
+// Test cases and suites built from names and bodies, and visitors that write down a walk, for the
+// trees the framework's tests build and walk.
 #pragma once
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include <Vorn/Test.h>
 #include <Vorn/TestContext.h>
 #include <Vorn/TestSuite.h>
+#include <tessil/UTF16String.h>
+
+#include "OutputText.h"
 
 namespace vorn_test {
+
+// A test case with an empty body: it passes when run, and a listing never runs it.
+class PassingCase : public Vorn::TestCaseBase {
+ public:
+  using Vorn::TestCaseBase::TestCaseBase;
+  explicit PassingCase(const char16_t* name) : Vorn::TestCaseBase(UTF16String(name)) {}
+  void Execute(Vorn::TestContext&) override {}
+};
 
 using Body = std::function<void(Vorn::TestContext&)>;
 
@@ -37,5 +50,17 @@ inline Vorn::TestSuite* Suite(const char* name, std::initializer_list<Vorn::Test
   for (Vorn::Test* child : children) suite->AddTest(child);
   return suite;
 }
+
+// Writes the name of every case it reaches, each followed by ";"; the suite hooks are the
+// defaults.
+class CaseNames : public Vorn::TestVisitor {
+ public:
+  bool Visit(Vorn::TestCaseBase& testCase) override {
+    text += Utf8(testCase.Name()) + ";";
+    return true;
+  }
+
+  std::string text;
+};
 
 }  // namespace vorn_test
