@@ -7,9 +7,10 @@
 
 namespace vorn_console {
 
-// Watches every flush of the console's buffer for a summary line "    N test(s) failed." with N
-// above zero, without changing a byte of the output. The buffer is not owned and must outlive
-// the watcher.
+// Watches every write of the console's buffer for a summary line "    N test(s) failed." with N
+// above zero, without changing a byte of the output. The framework flushes every line it writes,
+// and a summary line is far shorter than the buffer, so such a line always comes whole and at the
+// start of a write. The buffer is not owned and must outlive the watcher.
 class FailureWatcher {
  public:
   explicit FailureWatcher(tessil::console::ConsoleOutputBuffer& buffer);
@@ -23,15 +24,15 @@ class FailureWatcher {
   // Tells whether a summary line reporting one or more failed tests went through since Clear.
   bool SawFailures() const { return sawFailures_; }
 
-  // Looks through the UTF-8 bytes of one flush.
+  // Looks through the UTF-8 bytes of one write.
   void Watch(const char* bytes, std::size_t size);
 
  private:
-  static void Observe(void* watcher, const char* bytes, std::size_t size);
+  static void Observe(void* watcher, const char* bytes, std::size_t size) noexcept;
 
   tessil::console::ConsoleOutputBuffer* buffer_;
   bool sawFailures_ = false;
-  // Whether the next flush starts a line.
+  // Whether the next write starts a line.
   bool atLineStart_ = true;
 };
 

@@ -1,6 +1,8 @@
-// What a console host needs of the operating system: loadable modules and terminal detection.
+// What a console host needs of the operating system: loadable modules, terminal detection and the
+// standard streams.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,23 @@ TESSIL_API bool IsTerminal(int fd);
 // the bytes written are the bytes that arrive.
 TESSIL_API void SetBinaryMode(int fd);
 
-// Writes all of the bytes to the file descriptor; returns false when the write fails.
+// Writes all of the bytes to the file descriptor; returns false when the write fails. A write
+// that is interrupted is made again, and one that would block (a non-blocking descriptor that is
+// full) waits until the descriptor takes more.
 TESSIL_API bool WriteAll(int fd, const char* data, std::size_t size);
+
+// Which of the three standard streams were found closed.
+struct ClosedStreams {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+
+// Gives each closed standard stream (descriptors 0, 1 and 2) the null device in its place, so that
+// no file the program opens later takes its number and receives what was meant for the stream.
+// Standard output gets it opened for reading only: writing there still fails, as it did on the
+// closed descriptor. Returns which streams were closed; call it before anything opens a file.
+TESSIL_API ClosedStreams ReserveStandardStreams();
 
 }  // namespace system
 }  // namespace tessil
