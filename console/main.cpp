@@ -24,6 +24,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  vorn_console::ReserveStandardStreams(std::cerr);
   const std::vector<std::string> arguments = tessil::system::CommandLineArguments(argc, argv);
   std::vector<std::string> modules;
   std::vector<std::string> lines;
