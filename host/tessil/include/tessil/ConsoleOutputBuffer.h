@@ -14,7 +14,9 @@ namespace console {
 // write, and whenever its kCapacity units are full, so that a line of any length goes out in
 // pieces. Its storage is fixed at construction: it allocates nothing and throws nothing, so no
 // output fails for want of memory. A surrogate pair split across two writes is kept until its
-// second half arrives; a lone surrogate becomes U+FFFD. A write that fails loses what it held and
+// second half arrives; a lone surrogate becomes U+FFFD. (A U+FFFF put as a single unit when the
+// buffer is full cannot be told from end-of-file, which char_traits<char16_t> spells the same:
+// libstdc++ hands it to overflow as U+FFFD.) A write that fails loses what it held and
 // makes that operation fail, so the stream goes bad; the failure is remembered for WriteFailed
 // until ClearWriteFailure, and later writes try again. The descriptor is not owned.
 class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
