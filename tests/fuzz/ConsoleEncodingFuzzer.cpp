@@ -81,10 +81,14 @@ char16_t NextUnit(FuzzedDataProvider& input) {
 // Returns the length of a run: mostly short, else about one or two buffers' worth, so that runs
 // end near the buffer's boundaries without costing the time of much longer ones.
 std::size_t RunLength(FuzzedDataProvider& input) {
-  switch (input.ConsumeIntegralInRange(0, 3)) {
+  switch (input.ConsumeIntegralInRange(0, 7)) {
     case 0:
-      return input.ConsumeIntegralInRange<std::size_t>(0, 16);
     case 1:
+    case 2:
+    case 3:
+      return input.ConsumeIntegralInRange<std::size_t>(0, 16);
+    case 4:
+    case 5:
       return input.ConsumeIntegralInRange<std::size_t>(0, 512);
     default:
       return ConsoleOutputBuffer::kCapacity * input.ConsumeIntegralInRange<std::size_t>(1, 2) - 16 +
