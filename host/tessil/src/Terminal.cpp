@@ -1,6 +1,5 @@
 // Terminal detection, whole writes on file descriptors and stand-ins for closed standard streams.
 #include <cerrno>
-#include <cstdint>
 
 #include "tessil/System.h"
 
@@ -102,14 +101,14 @@ ClosedStreams ReserveStandardStreams() {
   bool* const found[3] = {&closed.input, &closed.output, &closed.error};
   for (int fd = 0; fd < 3; ++fd) {
 #if defined(_WIN32)
-    // -2: a standard stream the program was started without.
-    const intptr_t handle = _get_osfhandle(fd);
-    if (handle != -1 && handle != -2) continue;
+    static const DWORD kStandardHandles[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
+                                              STD_ERROR_HANDLE};
+    const HANDLE handle = GetStdHandle(kStandardHandles[fd]);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    // The C runtime holds on to the number of a stream the program was started without: the null
+    // device, given another number then, is closed again. A number that was closed it takes.
     const int stand = _open("NUL", fd == 2 ? _O_WRONLY : _O_RDONLY);
-    if (stand >= 0 && stand != fd) {
-      _dup2(stand, fd);
-      _close(stand);
-    }
+    if (stand >= 0 && stand != fd) _close(stand);
 #else
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lower descriptors are open by now, so the new one takes this number.
