@@ -25,7 +25,15 @@ using vorn_fuzz::AsModel;
 using vorn_fuzz::Check;
 
 // How a case's body ends.
-enum class Outcome { kPass, kFailure, kTestError, kException, kStandard, kOther, kCount };
+enum class Outcome {
+  kPass,
+  kFailure,
+  kTestError,
+  kException,
+  kStandard,
+  kOther,
+  kMaxValue = kOther
+};
 
 // A node of the tree as the model sees it.
 struct Node {
@@ -46,8 +54,7 @@ constexpr char16_t kTicks = u'\xffff';
 Node BuildCase(FuzzedDataProvider& input) {
   Node node;
   node.name = vorn_fuzz::Units(input, 3);
-  node.outcome =
-      static_cast<Outcome>(input.ConsumeIntegralInRange(0, static_cast<int>(Outcome::kCount) - 1));
+  node.outcome = input.ConsumeEnum<Outcome>();
   // Narrow texts without the zero that would end them.
   for (const char byte : vorn_fuzz::Bytes(input, 4)) node.text += byte == '\0' ? '0' : byte;
   node.line = input.ConsumeIntegral<int>();
@@ -83,7 +90,6 @@ class Case : public Vorn::TestCaseBase {
     if (node_.speaks) context.TraceOut() << AsHost(node_.says) << std::endl;
     switch (node_.outcome) {
       case Outcome::kPass:
-      case Outcome::kCount:
         return;
       case Outcome::kFailure:
         Vorn::ThrowTestFailure(node_.text.c_str(), "Fuzzed.cpp", node_.line, "Execute");
@@ -173,7 +179,6 @@ bool RunCases(const Node& node, std::u16string& path, Run& run) {
   std::u16string log = u"Test: " + name + u"\nElapsed Time: " + kTicks + u" clock ticks.\n";
   switch (node.outcome) {
     case Outcome::kPass:
-    case Outcome::kCount:
       run.passed.push_back(name);
       break;
     case Outcome::kFailure:
