@@ -25,7 +25,7 @@ using vorn_fuzz::Check;
 bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-void Append(char32_t codePoint, std::string& out) {
+VORN_FUZZ_MODEL void Append(char32_t codePoint, std::string& out) {
   if (codePoint < 0x80) {
     out += static_cast<char>(codePoint);
   } else if (codePoint < 0x800) {
@@ -44,7 +44,7 @@ void Append(char32_t codePoint, std::string& out) {
 }
 
 // Encodes UTF-16 as UTF-8, a surrogate without its partner as U+FFFD.
-std::string Encode(const std::u16string& units) {
+VORN_FUZZ_MODEL std::string Encode(const std::u16string& units) {
   std::string out;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const char16_t unit = units[i];

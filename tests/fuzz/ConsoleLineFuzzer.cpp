@@ -31,7 +31,7 @@ constexpr LeadRule kLeadRules[] = {
 };
 
 // Decodes UTF-8 into code points; false when the text is not well-formed.
-bool Decode(const std::string& text, std::vector<char32_t>& codePoints) {
+VORN_FUZZ_MODEL bool Decode(const std::string& text, std::vector<char32_t>& codePoints) {
   codePoints.clear();
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -56,7 +56,7 @@ bool Decode(const std::string& text, std::vector<char32_t>& codePoints) {
 }
 
 // Returns the code points as UTF-16 units.
-std::u16string ToUTF16(const std::vector<char32_t>& codePoints) {
+VORN_FUZZ_MODEL std::u16string ToUTF16(const std::vector<char32_t>& codePoints) {
   std::u16string units;
   for (const char32_t codePoint : codePoints) {
     if (codePoint < 0x10000) {
@@ -69,11 +69,13 @@ std::u16string ToUTF16(const std::vector<char32_t>& codePoints) {
   return units;
 }
 
-bool IsSpace(char c) { return std::string(" \t\r\n\v\f").find(c) != std::string::npos; }
+VORN_FUZZ_MODEL bool IsSpace(char c) {
+  return std::string(" \t\r\n\v\f").find(c) != std::string::npos;
+}
 
 // The line as words: the first is the name, the rest from the second word to the last is the
 // argument text, keeping the white space between its words.
-void Split(const std::string& line, std::string& name, std::string& arguments) {
+VORN_FUZZ_MODEL void Split(const std::string& line, std::string& name, std::string& arguments) {
   std::vector<std::pair<std::size_t, std::size_t>> words;  // begin, end
   for (std::size_t i = 0; i < line.size();) {
     if (IsSpace(line[i])) {

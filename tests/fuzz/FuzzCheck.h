@@ -1,8 +1,12 @@
-// The check every fuzz target makes its properties with.
+// The check every fuzz target makes its properties with, and the mark of a target's model code.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
+
+// Marks a function of a target's own model: it is left without coverage, so that its branches
+// and comparisons neither slow the run nor steer the fuzzer, which follows the code under test.
+#define VORN_FUZZ_MODEL __attribute__((no_sanitize("coverage")))
 
 namespace vorn_fuzz {
 

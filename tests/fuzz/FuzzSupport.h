@@ -97,13 +97,13 @@ inline bool IsIdle(const Vorn::TestContext& context) {
 class SelectionModel {
  public:
   // A path that does not begin with "root" gets "root." in front; a path is kept once.
-  void Select(const std::u16string& path) {
+  VORN_FUZZ_MODEL void Select(const std::u16string& path) {
     paths_.insert(path.compare(0, 4, u"root") == 0 ? path : u"root." + path);
   }
 
   // A name is selected when it is not empty and a selected path is a prefix of it, A to Z
   // compared without their case.
-  bool IsSelected(const std::u16string& name) const {
+  VORN_FUZZ_MODEL bool IsSelected(const std::u16string& name) const {
     if (name.empty()) return false;
     for (const std::u16string& path : paths_) {
       if (path.size() > name.size()) continue;
@@ -119,7 +119,7 @@ class SelectionModel {
   const std::set<std::u16string>& Paths() const { return paths_; }
 
  private:
-  static char16_t Fold(char16_t unit) {
+  VORN_FUZZ_MODEL static char16_t Fold(char16_t unit) {
     return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
   }
 
@@ -129,7 +129,7 @@ class SelectionModel {
 // Returns the display path of a path: what a tokenizer over "." that skips repeated separators
 // leaves after its first token, that is the path less its first component and the run of
 // separators after it.
-inline std::u16string DisplayPath(const std::u16string& path) {
+VORN_FUZZ_MODEL inline std::u16string DisplayPath(const std::u16string& path) {
   const std::size_t dot = path.find(u'.');
   if (dot == std::u16string::npos) return std::u16string();
   std::size_t start = dot + 1;

@@ -115,19 +115,19 @@ Vorn::Test* Make(const Node& node) {
   return suite;
 }
 
-std::u16string Widen(const std::string& narrow) {
+VORN_FUZZ_MODEL std::u16string Widen(const std::string& narrow) {
   std::u16string units;
   for (const char byte : narrow) units += static_cast<char16_t>(static_cast<unsigned char>(byte));
   return units;
 }
 
-std::u16string Banner(const std::u16string& title, const std::u16string& path) {
+VORN_FUZZ_MODEL std::u16string Banner(const std::u16string& title, const std::u16string& path) {
   const std::u16string heading = title + (path.empty() ? u"" : u" (" + path + u")") + u":";
   return heading + u"\n" + std::u16string(heading.size(), u'-') + u"\n";
 }
 
-void ListCases(const Node& node, std::u16string& path, const vorn_fuzz::SelectionModel& selection,
-               std::u16string& out) {
+VORN_FUZZ_MODEL void ListCases(const Node& node, std::u16string& path,
+                               const vorn_fuzz::SelectionModel& selection, std::u16string& out) {
   if (!node.isSuite) {
     if (selection.IsSelected(path + node.name)) {
       out += vorn_fuzz::DisplayPath(path) + node.name + u"\n";
@@ -141,7 +141,7 @@ void ListCases(const Node& node, std::u16string& path, const vorn_fuzz::Selectio
 }
 
 // The output of a listing of the tree under root with the path.
-std::u16string ListOutput(const Node& root, const std::u16string& path) {
+VORN_FUZZ_MODEL std::u16string ListOutput(const Node& root, const std::u16string& path) {
   vorn_fuzz::SelectionModel selection;
   selection.Select(path);
   std::u16string out = Banner(u"Installed tests", path);
@@ -160,7 +160,7 @@ struct Run {
 };
 
 // Walks node as a run does; answers whether the walk goes on.
-bool RunCases(const Node& node, std::u16string& path, Run& run) {
+VORN_FUZZ_MODEL bool RunCases(const Node& node, std::u16string& path, Run& run) {
   if (node.isSuite) {
     const std::size_t length = path.size();
     path += node.name + u".";
@@ -210,7 +210,7 @@ bool RunCases(const Node& node, std::u16string& path, Run& run) {
 }
 
 // The output of a run of the tree under root with the path.
-std::u16string RunOutput(const Node& root, const std::u16string& path) {
+VORN_FUZZ_MODEL std::u16string RunOutput(const Node& root, const std::u16string& path) {
   Run run;
   run.selection.Select(path);
   run.out = Banner(u"Running tests", path);
@@ -227,7 +227,8 @@ std::u16string RunOutput(const Node& root, const std::u16string& path) {
 }
 
 // Tells whether actual is expected with a decimal number wherever expected holds kTicks.
-bool MatchesWithTicks(const std::u16string& expected, const std::u16string& actual) {
+VORN_FUZZ_MODEL bool MatchesWithTicks(const std::u16string& expected,
+                                      const std::u16string& actual) {
   std::size_t at = 0;
   for (const char16_t unit : expected) {
     if (unit == kTicks) {
