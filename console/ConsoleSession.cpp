@@ -7,18 +7,19 @@
 
 #include <VornFoundation/Exception.h>
 #include <tessil/Console.h>
+#include <tessil/System.h>
 #include <tessil/UTF16String.h>
 
+#include "ConsoleLine.h"
 #include "EscapedText.h"
 
 namespace vorn_console {
-namespace {
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+void ReserveStandardStreams(std::ostream& errors) {
+  if (tessil::system::ReserveStandardStreams().output) {
+    errors << "vorn-console: standard output is closed; the commands' output is lost" << std::endl;
+  }
 }
-
-}  // namespace
 
 ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors)
     : buffer_(outputFd), watcher_(buffer_), out_(&buffer_), errors_(errors) {
@@ -32,33 +33,21 @@ void ConsoleSession::Raise(ExitStatus status) {
 }
 
 bool ConsoleSession::RunLine(const std::string& line) {
-  std::size_t begin = 0;
-  while (begin < line.size() && IsSpace(line[begin])) ++begin;
-  std::size_t end = line.size();
-  while (end > begin && IsSpace(line[end - 1])) --end;
-  if (begin == end) return true;
-  std::size_t nameEnd = begin;
-  while (nameEnd < end && !IsSpace(line[nameEnd])) ++nameEnd;
-  std::size_t argumentsBegin = nameEnd;
-  while (argumentsBegin < end && IsSpace(line[argumentsBegin])) ++argumentsBegin;
-  const std::string name = line.substr(begin, nameEnd - begin);
-  const std::string arguments = line.substr(argumentsBegin, end - argumentsBegin);
-
-  if (name == "exit" || name == "quit") return false;
-  if (name == "help") {
-    Help();
-    return true;
-  }
-
-  UTF16String wideName;
-  UTF16String wideArguments;
-  if (!tessil::utility::UTF8ToUTF16(name, wideName) ||
-      !tessil::utility::UTF8ToUTF16(arguments, wideArguments)) {
+  ConsoleLine parts;
+  if (!SplitConsoleLine(line, parts)) {
     errors_ << "vorn-console: the line is not valid UTF-8: " << EscapedText(line) << std::endl;
     if (!forgiving_) Raise(kExitError);
     return true;
   }
-  if (tessil::console::CommandRegistry::Find(wideName) == nullptr) {
+  const std::string& name = parts.name;
+  if (name.empty()) return true;
+  if (name == "exit" || name == "quit") return false;
+  if (name == "help") {
+    Help();
+    EndOutput(name);
+    return true;
+  }
+  if (tessil::console::CommandRegistry::Find(parts.wideName) == nullptr) {
     errors_ << "vorn-console: unknown command '" << EscapedText(name) << "' (try 'help')"
             << std::endl;
     if (!forgiving_) Raise(kExitError);
@@ -68,7 +57,7 @@ bool ConsoleSession::RunLine(const std::string& line) {
   if (forgiving_) status_ = kExitOk;
   watcher_.Clear();
   try {
-    tessil::console::CommandRegistry::Invoke(wideName, wideArguments, out_);
+    tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
   } catch (const std::exception& error) {
     errors_ << "vorn-console: '" << name << "' failed: " << error.what() << std::endl;
     Raise(kExitError);
@@ -79,16 +68,27 @@ bool ConsoleSession::RunLine(const std::string& line) {
     errors_ << "vorn-console: '" << name << "' failed with an unknown error" << std::endl;
     Raise(kExitError);
   }
-  // A command that failed midway may leave the stream bad; the next line starts afresh.
+  EndOutput(name);
+  if (watcher_.SawFailures()) Raise(kExitTestsFailed);
+  return true;
+}
+
+void ConsoleSession::EndOutput(const std::string& name) {
+  // A stream that went bad or failed midway dropped the rest of the line's output; the next line
+  // starts afresh, and so does the judgement of its writes.
+  const bool streamFailed = out_.fail();
   out_.clear();
   out_.flush();
   out_.clear();
   if (buffer_.WriteFailed()) {
     errors_ << "vorn-console: cannot write to standard output" << std::endl;
     Raise(kExitError);
+    buffer_.ClearWriteFailure();
+  } else if (streamFailed) {
+    errors_ << "vorn-console: the output of '" << name << "' is incomplete: its stream failed"
+            << std::endl;
+    Raise(kExitError);
   }
-  if (watcher_.SawFailures()) Raise(kExitTestsFailed);
-  return true;
 }
 
 void ConsoleSession::RunLines(std::istream& input, const std::string& prompt) {

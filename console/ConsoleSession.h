@@ -19,6 +19,11 @@ struct RunCounts {
   std::uint64_t failed = 0;
 };
 
+// Gives closed standard streams a stand-in, so that no file opened later receives the console's
+// output, and says on errors when standard output is closed: every line's output is then lost,
+// and reported as a failed write. Call it first, before anything opens a file.
+void ReserveStandardStreams(std::ostream& errors);
+
 // Runs console lines: the command's output goes to the output descriptor as UTF-8, everything the
 // console says itself to the error stream. Remembers the worst status seen; a forgiving session
 // (a person at a terminal) instead lets only the last command it carried out decide the status,
@@ -52,6 +57,8 @@ class ConsoleSession {
 
  private:
   void Help();
+  // Flushes what the line wrote and reports a failed write or a failed stream, once for the line.
+  void EndOutput(const std::string& name);
 
   tessil::console::ConsoleOutputBuffer buffer_;
   FailureWatcher watcher_;

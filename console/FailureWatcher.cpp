@@ -40,7 +40,7 @@ FailureWatcher::FailureWatcher(tessil::console::ConsoleOutputBuffer& buffer) : b
 
 FailureWatcher::~FailureWatcher() { buffer_->SetFlushObserver(nullptr, nullptr); }
 
-void FailureWatcher::Observe(void* watcher, const char* bytes, std::size_t size) {
+void FailureWatcher::Observe(void* watcher, const char* bytes, std::size_t size) noexcept {
   static_cast<FailureWatcher*>(watcher)->Watch(bytes, size);
 }
 
@@ -61,7 +61,7 @@ void FailureWatcher::Watch(const char* bytes, std::size_t size) {
     const char* countEnd = p - kBeforeSize;
     const char* line = countEnd;
     while (line != bytes && line[-1] != '\n') --line;
-    // A line begun in an earlier flush is not a summary line the framework wrote.
+    // A line begun in an earlier write is not a summary line the framework wrote.
     if (line == bytes && !atLineStart_) continue;
     std::uint64_t count = 0;
     if (!ReadIndentedCount(line, countEnd, count)) continue;

@@ -8,7 +8,7 @@
 
 namespace vorn_console {
 
-// Watches every flush of the console's buffer for a summary line "    N test(s) failed." with N
+// Watches every write of the console's buffer for a summary line "    N test(s) failed." with N
 // above zero, without changing a byte of the output, and adds up the counts of the summaries'
 // "    N test(s) were run." and "    N test(s) failed." lines. The buffer is not owned and must
 // outlive the watcher.
@@ -31,17 +31,17 @@ class FailureWatcher {
   // Returns the sum of the summaries' failed counts since the watcher was made; Clear keeps it.
   std::uint64_t FailedTotal() const { return failedTotal_; }
 
-  // Looks through the UTF-8 bytes of one flush.
+  // Looks through the UTF-8 bytes of one write.
   void Watch(const char* bytes, std::size_t size);
 
  private:
-  static void Observe(void* watcher, const char* bytes, std::size_t size);
+  static void Observe(void* watcher, const char* bytes, std::size_t size) noexcept;
 
   tessil::console::ConsoleOutputBuffer* buffer_;
   bool sawFailures_ = false;
   std::uint64_t runTotal_ = 0;
   std::uint64_t failedTotal_ = 0;
-  // Whether the next flush starts a line.
+  // Whether the next write starts a line.
   bool atLineStart_ = true;
 };
 

@@ -62,6 +62,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vorn_console::ReserveStandardStreams(std::cerr);
   const std::vector<std::string> arguments = tessil::system::CommandLineArguments(argc, argv);
   vorn_console::ConsoleOptions options;
   if (const auto status = vorn_console::ParseOptions(arguments, options, std::cout, std::cerr)) {

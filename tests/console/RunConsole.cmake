@@ -10,6 +10,13 @@
 #   STDERR_REGEX  optional: a regular expression the standard error must match
 #   STDERR_EXPECTED  optional: the file holding the whole expected standard error
 #   EMPTY_INPUT   the empty file used when STDIN is not given
+# and, for the tests of faults around the console (these need a POSIX shell):
+#   SHELL         shell commands run just before the console, in the shell that then becomes it,
+#                 such as a memory limit or a redirection of standard output
+#   READER        a shell command that reads the console's standard output through a pipe
+#   REPEAT        TEXT|COUNT: the expected output has TEXT repeated COUNT times where it says
+#                 [REPEAT]
+#   EMPTY_FILE    a file that must be empty or absent after the run
 # Tick counts vary from run to run and are masked before the comparison.
 foreach(required CONSOLE EXPECTED EXIT_CODE EMPTY_INPUT)
   if(NOT DEFINED ${required})
@@ -36,24 +43,55 @@ endif()
 if(NOT STDIN)
   set(STDIN "${EMPTY_INPUT}")
 endif()
+if(DEFINED SHELL)
+  list(PREPEND command sh -c "${SHELL}\nexec \"$@\"" vorn-console)
+endif()
+set(reader)
+if(DEFINED READER)
+  set(reader COMMAND sh -c "${READER}")
+endif()
+if(DEFINED EMPTY_FILE)
+  file(REMOVE "${EMPTY_FILE}")
+endif()
 
 execute_process(
   COMMAND ${command}
+  ${reader}
   INPUT_FILE "${STDIN}"
   OUTPUT_VARIABLE output
   ERROR_VARIABLE errors
-  RESULT_VARIABLE status)
+  RESULTS_VARIABLE statuses)
+list(GET statuses 0 status)
 
 string(REGEX REPLACE "Elapsed Time: [0-9]+ clock ticks\\." "Elapsed Time: N clock ticks."
                      output "${output}")
 file(READ "${EXPECTED}" expected)
+if(DEFINED REPEAT)
+  string(REPLACE "|" ";" repeat "${REPEAT}")
+  list(GET repeat 0 repeatText)
+  list(GET repeat 1 repeatCount)
+  string(REPEAT "${repeatText}" ${repeatCount} repeated)
+  string(REPLACE "[REPEAT]" "${repeated}" expected "${expected}")
+endif()
+
+# Sets var to text, or to its start and a note when it is too long to show whole.
+function(shown_text var text)
+  string(LENGTH "${text}" length)
+  if(length GREATER 20000)
+    string(SUBSTRING "${text}" 0 20000 text)
+    string(APPEND text "\n[... ${length} bytes in all]\n")
+  endif()
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
 
 set(failures)
 if(NOT output STREQUAL expected)
+  shown_text(expectedShown "${expected}")
+  shown_text(outputShown "${output}")
   string(APPEND failures
          "standard output differs from ${EXPECTED}\n"
-         "--- expected ---\n${expected}--- end ---\n"
-         "--- actual ---\n${output}--- end ---\n")
+         "--- expected ---\n${expectedShown}--- end ---\n"
+         "--- actual ---\n${outputShown}--- end ---\n")
 endif()
 if(NOT status STREQUAL EXIT_CODE)
   string(APPEND failures "exit status: expected ${EXIT_CODE}, got ${status}\n")
@@ -69,6 +107,13 @@ if(DEFINED STDERR_EXPECTED)
     string(APPEND failures
            "standard error differs from ${STDERR_EXPECTED}\n"
            "--- expected ---\n${expected_errors}--- end ---\n")
+  endif()
+endif()
+if(DEFINED EMPTY_FILE AND EXISTS "${EMPTY_FILE}")
+  file(SIZE "${EMPTY_FILE}" emptyFileSize)
+  if(NOT emptyFileSize EQUAL 0)
+    file(READ "${EMPTY_FILE}" emptyFileText)
+    string(APPEND failures "${EMPTY_FILE} was written to:\n${emptyFileText}--- end ---\n")
   endif()
 endif()
 if(failures)
