@@ -5,6 +5,8 @@
 #include "tessil/Console.h"
 #include "tessil/ConsoleOutputBuffer.h"
 #include "tessil/Debug.h"
+#include "tessil/Files.h"
 #include "tessil/System.h"
+#include "tessil/TypeName.h"
 #include "tessil/UTF16Stream.h"
 #include "tessil/UTF16String.h"
