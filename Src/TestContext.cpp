@@ -3,13 +3,11 @@
 #include <ostream>
 
 #include "Contract.h"
+#include "SelectionPath.h"
 #include "Vorn/TestContext.h"
 
 namespace Vorn {
 namespace {
-
-const char16_t kRoot[] = u"root";
-constexpr std::size_t kRootLength = 4;
 
 char16_t Fold(char16_t unit) {
   return (unit >= 0x0041 && unit <= 0x005A) ? static_cast<char16_t>(unit + 0x20) : unit;
@@ -41,17 +39,7 @@ tessil::UTF16OutputStream& TestContext::TraceOut() const {
   return *traceOut_;
 }
 
-void TestContext::Select(const UTF16String& path) {
-  // Only an occurrence of "root" at the very start counts; the first occurrence decides.
-  if (path.compare(0, kRootLength, kRoot) == 0) {
-    selection_.insert(path);
-    return;
-  }
-  UTF16String normalised;
-  normalised.reserve(kRootLength + 1 + path.size());
-  normalised.append(kRoot, kRootLength).append(1, u'.').append(path);
-  selection_.insert(std::move(normalised));
-}
+void TestContext::Select(const UTF16String& path) { selection_.insert(SelectionPath(path)); }
 
 bool TestContext::IsSelected(const UTF16String& qualifiedName) const {
   for (const UTF16String& path : selection_) {

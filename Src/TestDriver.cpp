@@ -1,13 +1,16 @@
 // The process-wide driver and its listing and run requests.
 #include "TestDriver.h"
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <ostream>
 
 #include <VornFoundation/CriticalSection.h>
 
 #include "Constants.h"
 #include "PrintBanner.h"
+#include "RunEvents.h"
 #include "TestLister.h"
 #include "TestRunner.h"
 #include "Vorn/TestDriver.h"
@@ -81,13 +84,31 @@ void TestDriver::Run(const UTF16String& path) {
   PrintBanner(tessil::utility::AsciiToUTF16("Running tests"), path, context_.TraceOut());
   context_.Select(path);
   context_.SetVerbose(true);
-  TestRunner runner(context_);
+  // Run events, only while a listener is registered.
+  std::unique_ptr<RunEvents> events;
+  if (!listeners_.empty()) {
+    events.reset(new RunEvents(listeners_, root_, context_));
+    events->RunStarts(path);
+  }
+  TestRunner runner(context_, events.get());
   root_.Accept(runner);
   tessil::UTF16OutputStream& out = context_.TraceOut();
   out << std::endl;
   context_.PrintSummary();
   out.flush();
+  if (events) events->RunEnds();
   context_.Reset();
+}
+
+void TestDriver::AddListener(TestListener* listener) {
+  if (listener == nullptr) return;
+  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
+    listeners_.push_back(listener);
+  }
+}
+
+void TestDriver::RemoveListener(TestListener* listener) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
 }  // namespace Vorn

@@ -1,11 +1,13 @@
 // Running the selected test cases: timing, classification, logs and early stop.
 #include "TestRunner.h"
 
+#include <exception>
 #include <ostream>
 #include <utility>
 
 #include <VornFoundation/Exception.h>
 
+#include "RunEvents.h"
 #include "TickCounter.h"
 #include "Vorn/TestFailure.h"
 
@@ -63,7 +65,8 @@ TestTimer::~TestTimer() {
   record_->log.timed_ = true;
 }
 
-TestRunner::TestRunner(TestContext& context) : context_(&context) {}
+TestRunner::TestRunner(TestContext& context, RunEvents* events)
+    : context_(&context), events_(events) {}
 
 TestRunner::~TestRunner() = default;
 
@@ -162,6 +165,9 @@ TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) {
 void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedName) {
   TestLog& record = LogFor(qualifiedName);
   UTF16String& lines = record.log.lines_;
+  if (events_ != nullptr) events_->CaseStarts(qualifiedName, path_.size());
+  // What the body threw, for the events.
+  std::exception_ptr caught;
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
@@ -170,11 +176,13 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     lines.append(failure.Message());
     EndLine(lines);
     context_->RecordFailure(qualifiedName);
+    caught = std::current_exception();
   } catch (const TestError&) {
     AppendText(lines, TestError::Description());
     EndLine(lines);
     context_->RecordFailure(qualifiedName);
     context_->SetTerminated();
+    caught = std::current_exception();
   } catch (const Exception& exception) {
     // A null text leaves a stream bad, so that not even the newline reaches the log.
     if (const char* what = exception.What()) {
@@ -185,12 +193,15 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     }
     context_->RecordFailure(qualifiedName);
     context_->SetTerminated();
+    caught = std::current_exception();
   } catch (...) {
     lines.append(u"Unknown Error!", 14);
     EndLine(lines);
     context_->RecordFailure(qualifiedName);
     context_->SetTerminated();
+    caught = std::current_exception();
   }
+  if (events_ != nullptr) events_->CaseEnds(testCase, record, caught);
   if (context_->Verbose()) {
     line_.clear();
     record.log.AppendTo(line_);

@@ -13,6 +13,8 @@
 
 namespace Vorn {
 
+class RunEvents;
+
 // The lines written about one case, kept compactly: the heading ("Test: " and the qualified name)
 // and the elapsed line are formed from the name and the tick count when the text is read; only
 // the lines after them are kept as text. Each line ends with a bare newline.
@@ -24,6 +26,7 @@ class TestLogText {
   void AppendTo(UTF16String& out) const;
 
  private:
+  friend class RunEvents;
   friend class TestRunner;
   friend class TestTimer;
 
@@ -58,9 +61,10 @@ class TestTimer {
 // Runs every case the context selects: announces it, times its body, classifies what the body
 // throws, records the result in the context, prints the case's log, and stops the walk after an
 // error. The context is not owned and outlives the runner; the logs live as long as the runner.
+// With events, tells them of every case it runs; they are not owned and outlive the runner.
 class TestRunner : public TestQualifier {
  public:
-  explicit TestRunner(TestContext& context);
+  explicit TestRunner(TestContext& context, RunEvents* events = nullptr);
   ~TestRunner() override;
 
   bool VisitEnter(TestSuite& suite) override;
@@ -93,6 +97,7 @@ class TestRunner : public TestQualifier {
   // hash, not kept sorted: a run looks up one name per case and never walks them in order.
   std::vector<Slot> index_;
   TestContext* context_;
+  RunEvents* events_;
   // Reused for every case, so that the walk allocates only what it keeps.
   UTF16String qualifiedName_;
   UTF16String line_;

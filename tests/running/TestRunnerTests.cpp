@@ -10,7 +10,9 @@
 #include <VornFoundation/Exception.h>
 
 #include "Cases.h"
+#include "Listeners.h"
 #include "OutputText.h"
+#include "RunEvents.h"
 #include "TestRunner.h"
 #include "Vorn/TestFailure.h"
 
@@ -49,7 +51,11 @@ class RunnerWalk : public ::testing::Test {
   // Selects path, walks the tree with a new runner and returns the masked output of the walk.
   std::string Walk(const char* path) {
     context_.Select(Utf16(path));
-    runner_.reset(new Vorn::TestRunner(context_));
+    if (vorn_test::WithListeners()) {
+      events_.reset(new Vorn::RunEvents({&recording_, &throwing_}, root_, context_));
+      events_->RunStarts(Utf16(path));
+    }
+    runner_.reset(new Vorn::TestRunner(context_, events_.get()));
     walkAnswer_ = root_.Accept(*runner_);
     return MaskTicks(Utf8(out_.str()));
   }
@@ -67,6 +73,9 @@ class RunnerWalk : public ::testing::Test {
   Vorn::TestContext context_;
   tessil::oUTF16StringStream out_;
   Vorn::TestSuite root_;
+  vorn_test::RecordingListener recording_;
+  vorn_test::ThrowingListener throwing_;
+  std::unique_ptr<Vorn::RunEvents> events_;
   std::unique_ptr<Vorn::TestRunner> runner_;
   bool walkAnswer_ = false;
 };
