@@ -17,11 +17,6 @@ ConsoleOutputBuffer::ConsoleOutputBuffer(int fd) : fd_(fd) { setp(units_, units_
 
 ConsoleOutputBuffer::~ConsoleOutputBuffer() { Flush(true); }
 
-void ConsoleOutputBuffer::SetFlushObserver(FlushObserver observer, void* context) {
-  observer_ = observer;
-  observerContext_ = context;
-}
-
 void ConsoleOutputBuffer::Encode(const char_type* units, std::size_t count) {
   // The carried surrogate and every unit may take their longest form.
   const std::size_t needed = size_ + utility::kMaxUTF8BytesPerUnit * (count + 1);
@@ -87,7 +82,6 @@ bool ConsoleOutputBuffer::Flush(bool final) {
                                      bytes_.get());
   }
   if (size_ == 0) return !failed_;
-  if (observer_ != nullptr) observer_(observerContext_, bytes_.get(), size_);
   if (!system::WriteAll(fd_, bytes_.get(), size_)) failed_ = true;
   size_ = 0;
   return !failed_;

@@ -16,16 +16,10 @@ namespace console {
 // surrogate becomes U+FFFD. The descriptor is not owned.
 class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
  public:
-  // Called at each flush with the UTF-8 bytes about to be written.
-  using FlushObserver = void (*)(void* context, const char* bytes, std::size_t size);
-
   explicit ConsoleOutputBuffer(int fd);
   ConsoleOutputBuffer(const ConsoleOutputBuffer&) = delete;
   ConsoleOutputBuffer& operator=(const ConsoleOutputBuffer&) = delete;
   ~ConsoleOutputBuffer() override;
-
-  // Makes observer see every flush from now on (null stops it); context is passed back to it.
-  void SetFlushObserver(FlushObserver observer, void* context);
 
   // Tells whether a write to the descriptor has failed.
   bool WriteFailed() const { return failed_; }
@@ -51,8 +45,6 @@ class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
   std::unique_ptr<char[]> bytes_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  FlushObserver observer_ = nullptr;
-  void* observerContext_ = nullptr;
 };
 
 }  // namespace console
