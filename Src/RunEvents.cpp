@@ -122,7 +122,7 @@ void RunEvents::CaseStarts(const UTF16String& qualifiedName, std::size_t nameSta
 }
 
 void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
-                         const std::exception_ptr& caught) {
+                         const UTF16String& log, const std::exception_ptr& caught) {
   result_.duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::steady_clock::now() - caseStart_);
   result_.elapsedTicks = record.log.elapsed_;
@@ -130,12 +130,14 @@ void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
   result_.outcome = result_.errorKind == ErrorKind::kNone          ? CaseOutcome::kPassed
                     : result_.errorKind == ErrorKind::kTestFailure ? CaseOutcome::kFailed
                                                                    : CaseOutcome::kError;
-  result_.log.clear();
-  record.log.AppendTo(result_.log);
+  result_.log.assign(log);
   // The failure or error line is all the log holds after its elapsed line.
   const UTF16String& lines = record.log.lines_;
-  result_.message.assign(lines, 0,
-                         !lines.empty() && lines.back() == u'\n' ? lines.size() - 1 : lines.size());
+  if (lines.empty()) {
+    result_.message.clear();
+  } else {
+    result_.message.assign(lines, 0, lines.back() == u'\n' ? lines.size() - 1 : lines.size());
+  }
   if (last_ == nullptr && context_->Terminated()) last_ = &testCase;
   const CaseResult& result = result_;
   Send("OnCaseEnd", [&result](TestListener& listener) { listener.OnCaseEnd(result); });

@@ -33,9 +33,9 @@ class RunEvents {
   // Sends OnCaseStart for the case whose own name starts at nameStart within qualifiedName, and
   // starts the clock of its body.
   void CaseStarts(const UTF16String& qualifiedName, std::size_t nameStart);
-  // Stops the clock and sends OnCaseEnd for the case just run, with its log and what its body
-  // threw (null when it passed).
-  void CaseEnds(const TestCaseBase& testCase, const TestLog& record,
+  // Stops the clock and sends OnCaseEnd for the case just run, with its record, the whole text of
+  // its log and what its body threw (null when it passed).
+  void CaseEnds(const TestCaseBase& testCase, const TestLog& record, const UTF16String& log,
                 const std::exception_ptr& caught);
   // Sends OnRunEnd, with the selected cases left unrun when the run was terminated.
   void RunEnds();

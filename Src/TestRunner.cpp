@@ -201,12 +201,16 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     context_->SetTerminated();
     caught = std::current_exception();
   }
-  if (events_ != nullptr) events_->CaseEnds(testCase, record, caught);
-  if (context_->Verbose()) {
+  if (events_ != nullptr) {
+    // The log text is formed once, for the events and for the trace stream.
     line_.clear();
     record.log.AppendTo(line_);
-    context_->TraceOut() << line_ << std::endl;
+    events_->CaseEnds(testCase, record, line_, caught);
+  } else if (context_->Verbose()) {
+    line_.clear();
+    record.log.AppendTo(line_);
   }
+  if (context_->Verbose()) context_->TraceOut() << line_ << std::endl;
   if (context_->Terminated()) {
     context_->TraceOut() << u"Test sequence terminated!" << std::endl;
   }

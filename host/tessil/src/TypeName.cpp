@@ -33,12 +33,5 @@ std::string TypeName(const std::type_info& type) {
 #endif
 }
 
-std::string CurrentExceptionTypeName() {
-#if defined(TESSIL_ITANIUM_ABI)
-  if (const std::type_info* type = abi::__cxa_current_exception_type()) return TypeName(*type);
-#endif
-  return std::string();
-}
-
 }  // namespace utility
 }  // namespace tessil
