@@ -1,8 +1,6 @@
 // Building the JUnit XML document from the run events.
 #include "JUnitReport.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <ctime>
 #include <utility>
 
@@ -11,12 +9,28 @@
 namespace vorn_console {
 namespace {
 
-// Decimal seconds with six places, rounded to the microsecond.
-std::string Seconds(std::chrono::nanoseconds time) {
-  const std::int64_t micro = (time.count() + 500) / 1000;
+// Appends the time as decimal seconds with six places, rounded to the microsecond.
+void AppendSeconds(std::string& out, std::chrono::nanoseconds time) {
+  std::int64_t micro = time.count() < 0 ? 0 : (time.count() + 500) / 1000;
   char text[32];
-  std::snprintf(text, sizeof text, "%" PRId64 ".%06" PRId64, micro / 1000000, micro % 1000000);
-  return text;
+  char* end = text + sizeof text;
+  char* p = end;
+  for (int place = 0; place < 6 || micro != 0; ++place) {
+    if (place == 6) *--p = '.';
+    *--p = static_cast<char>('0' + micro % 10);
+    micro /= 10;
+  }
+  if (end - p == 6) {
+    *--p = '.';
+    *--p = '0';
+  }
+  out.append(p, static_cast<std::size_t>(end - p));
+}
+
+void AppendTime(std::string& out, std::chrono::nanoseconds time) {
+  out += " time=\"";
+  AppendSeconds(out, time);
+  out += '"';
 }
 
 // The time as ISO 8601 in UTC, without the zone: 2024-05-01T12:00:00.
@@ -61,9 +75,7 @@ void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
   CloseSuite();
   Suite suite;
   AppendAttribute(suite.name, "name", start.Selection());
-  const std::time_t now =
-      fixedTime_ >= 0 ? static_cast<std::time_t>(fixedTime_) : std::time(nullptr);
-  suite.stamp = " timestamp=\"" + Timestamp(now) + "\"";
+  suite.stamp = " timestamp=\"" + Timestamp(std::time(nullptr)) + "\"";
   AppendNarrowAttribute(suite.stamp, "hostname", hostname_);
   suites_.push_back(std::move(suite));
   open_ = true;
@@ -80,8 +92,8 @@ void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
   std::string& out = suite.cases;
   out += "    <testcase";
   AppendAttribute(out, "name", result.name.name);
-  AppendAttribute(out, "classname", result.name.SuitePath());
-  out += " time=\"" + Seconds(result.duration) + "\"";
+  AppendClassname(out, result.name);
+  AppendTime(out, result.duration);
   if (result.outcome == Vorn::CaseOutcome::kPassed && written.empty()) {
     out += "/>\n";
     return;
@@ -121,13 +133,26 @@ void JUnitReport::OnRunEnd(const Vorn::RunSummary& summary) {
     ++suite.skipped;
     suite.cases += "    <testcase";
     AppendAttribute(suite.cases, "name", name.name);
-    AppendAttribute(suite.cases, "classname", name.SuitePath());
+    AppendClassname(suite.cases, name);
     suite.cases +=
         " time=\"0.000000\">\n"
         "      <skipped message=\"not run: an error ended the test sequence\"/>\n"
         "    </testcase>\n";
   }
   CloseSuite();
+}
+
+void JUnitReport::AppendClassname(std::string& out, const Vorn::CaseName& name) {
+  // Cases come suite by suite: the escaped path of the last suite serves again.
+  const UTF16String& qualified = name.qualifiedName;
+  const std::size_t end = qualified.size() - name.name.size();
+  const std::size_t length = end != 0 ? end - 1 : 0;
+  if (length != suitePath_.size() || qualified.compare(0, length, suitePath_) != 0) {
+    suitePath_.assign(qualified, 0, length);
+    classname_.clear();
+    AppendAttribute(classname_, "classname", suitePath_);
+  }
+  out += classname_;
 }
 
 void JUnitReport::LineEnded() {
@@ -154,13 +179,14 @@ std::string JUnitReport::Document() const {
   out.reserve(size + 200);
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites";
   AppendCounts(out, tests, failures, errors);
-  out += " time=\"" + Seconds(time) + "\">\n";
+  AppendTime(out, time);
+  out += ">\n";
   for (const Suite& suite : suites_) {
     out += "  <testsuite";
     out += suite.name;
     AppendCounts(out, suite.tests, suite.failures, suite.errors);
-    out +=
-        " skipped=\"" + std::to_string(suite.skipped) + "\" time=\"" + Seconds(suite.time) + "\"";
+    out += " skipped=\"" + std::to_string(suite.skipped) + "\"";
+    AppendTime(out, suite.time);
     out += suite.stamp;
     out += ">\n";
     out += suite.cases;

@@ -33,9 +33,6 @@ class JUnitReport : public Vorn::TestListener {
   // Returns the whole document: <testsuites> with the suites so far.
   std::string Document() const;
 
-  // Sets the time every later suite is stamped with, instead of the time its run starts.
-  void SetClockForTests(std::int64_t secondsSinceEpoch) { fixedTime_ = secondsSinceEpoch; }
-
  private:
   struct Suite {
     std::string name;   // the name attribute, escaped
@@ -49,12 +46,15 @@ class JUnitReport : public Vorn::TestListener {
   };
 
   void CloseSuite();
+  // Appends the classname attribute: the qualified path of the case's suite.
+  void AppendClassname(std::string& out, const Vorn::CaseName& name);
 
   OutputTee* tee_;
   std::string hostname_;
   std::vector<Suite> suites_;
   bool open_ = false;
-  std::int64_t fixedTime_ = -1;
+  UTF16String suitePath_;
+  std::string classname_;
 };
 
 }  // namespace vorn_console

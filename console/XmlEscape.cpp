@@ -13,11 +13,27 @@ void AppendVisible(std::string& out, char16_t unit) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(unit >> shift) & 0xF];
 }
 
+// Tells whether the unit stands for itself in either place: printable ASCII but for the markup.
+bool IsPlain(char16_t unit) {
+  return unit >= 0x20 && unit < 0x80 && unit != u'&' && unit != u'<' && unit != u'>' &&
+         unit != u'"';
+}
+
 }  // namespace
 
 void AppendXml(std::string& out, const char16_t* units, std::size_t count, XmlPlace place) {
   const bool attribute = place == XmlPlace::kAttribute;
   for (std::size_t i = 0; i < count; ++i) {
+    // Names and most texts are plain ASCII: the run goes over in one piece.
+    std::size_t plain = i;
+    while (plain < count && IsPlain(units[plain])) ++plain;
+    if (plain != i) {
+      const std::size_t start = out.size();
+      out.resize(start + (plain - i));
+      for (std::size_t j = i; j < plain; ++j) out[start + (j - i)] = static_cast<char>(units[j]);
+      if (plain == count) return;
+      i = plain;
+    }
     const char16_t unit = units[i];
     if (unit >= 0x20 && unit < 0x80) {
       switch (unit) {
