@@ -78,8 +78,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& data, std::
     written = false;
     code = GetLastError();
   }
-  if (written && !MoveFileExW(temporary.c_str(), target.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (written && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     written = false;
     code = GetLastError();
   }
@@ -127,8 +126,6 @@ bool WriteFileAtomically(const std::string& path, const std::string& data, std::
     bytes += done;
     left -= static_cast<std::size_t>(done);
   }
-  // The data reaches the disk before the name points at it.
-  if (code == 0 && fsync(fd) != 0 && errno != EINVAL) code = errno;
   if (close(fd) != 0 && code == 0) code = errno;
   if (code == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) code = errno;
   if (code != 0) {
