@@ -1,12 +1,14 @@
 // Running the selected test cases: timing, classification, logs and early stop.
 #include "TestRunner.h"
 
+#include <exception>
 #include <ostream>
 #include <string_view>
 
 #include <VornFoundation/Exception.h>
 
 #include "InternalAccess.h"
+#include "RunEvents.h"
 #include "TestTimer.h"
 #include "Vorn/TestFailure.h"
 
@@ -21,7 +23,8 @@ constexpr std::u16string_view kTerminated = u"Test sequence terminated!";
 
 }  // namespace
 
-TestRunner::TestRunner(TestContext& context) : context_(&context) {}
+TestRunner::TestRunner(TestContext& context, RunEvents* events)
+    : context_(&context), events_(events) {}
 
 TestRunner::~TestRunner() = default;
 
@@ -56,6 +59,9 @@ TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) { return logs_.Fre
 void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedName) {
   TestLog& record = LogFor(qualifiedName);
   TestLogText& log = record.log;
+  if (events_ != nullptr) events_->CaseStarts(qualifiedName, path_.size());
+  // What the body threw, for the events.
+  std::exception_ptr caught;
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
@@ -63,25 +69,34 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   } catch (const TestFailure& failure) {
     log.AppendLine(failure.Message());
     Access::RecordFailure(*context_, qualifiedName);
+    caught = std::current_exception();
   } catch (const TestError&) {
     log.AppendLine(TestError::Description());
     Access::RecordFailure(*context_, qualifiedName);
     Access::SetTerminated(*context_);
+    caught = std::current_exception();
   } catch (const Exception& exception) {
     // A null text leaves a stream bad, so that not even the newline reaches the log.
     if (const char* what = exception.What()) log.AppendNarrowLine(what);
     Access::RecordFailure(*context_, qualifiedName);
     Access::SetTerminated(*context_);
+    caught = std::current_exception();
   } catch (...) {
     log.AppendLine(kUnknownError);
     Access::RecordFailure(*context_, qualifiedName);
     Access::SetTerminated(*context_);
+    caught = std::current_exception();
   }
-  if (Access::Verbose(*context_)) {
+  if (events_ != nullptr) {
+    // The log text is formed once, for the events and for the trace stream.
     line_.clear();
     log.AppendTo(line_);
-    context_->TraceOut() << line_ << std::endl;
+    events_->CaseEnds(testCase, record, line_, caught);
+  } else if (Access::Verbose(*context_)) {
+    line_.clear();
+    log.AppendTo(line_);
   }
+  if (Access::Verbose(*context_)) context_->TraceOut() << line_ << std::endl;
   if (Access::Terminated(*context_)) {
     context_->TraceOut() << kTerminated << std::endl;
   }

@@ -15,13 +15,21 @@ namespace vorn_console {
 namespace {
 
 const char kUsage[] =
-    "usage: vorn-console [--module FILE]... [--history FILE | --no-history] [--] "
-    "[COMMAND-LINE]...\n"
+    "usage: vorn-console [--module FILE]... [--junit FILE] [--slowest N] [--allow-empty]\n"
+    "                    [--no-progress] [--history FILE | --no-history] [--] [COMMAND-LINE]...\n"
     "       vorn-console --watch --module FILE... [--] COMMAND-LINE...\n"
     "\n"
     "Loads each test module in the order given, installs the tests they registered, then runs\n"
     "each COMMAND-LINE as one console line, in order; with none, reads lines from standard input.\n"
     "Lines such as \"test.list PATH\" and \"test.run PATH\"; \"help\" lists the commands.\n"
+    "\n"
+    "  --module FILE  load the test module FILE\n"
+    "  --junit FILE   at the end, write every run line's results to FILE as JUnit XML\n"
+    "  --slowest N    after each run line, list its N slowest tests on standard error\n"
+    "  --allow-empty  a run line whose path selects no test is not an error\n"
+    "  --no-progress  no progress line on standard error (shown only when standard error is\n"
+    "                 a terminal and standard output is not)\n"
+    "  --version      print the version\n"
     "\n"
     "At a terminal, lines can be edited and completed with Tab, and the history is kept in\n"
     "$XDG_STATE_HOME/vorn-console/history (~/.local/state/vorn-console/history without it) or in\n"
@@ -31,11 +39,24 @@ const char kUsage[] =
     "until Ctrl-C.\n"
     "\n"
     "Exit status: 0 when every line ran and no test failed, 1 when a run reported a failed\n"
-    "test, 2 for a usage error, a module that cannot be loaded, an unknown command, or an\n"
-    "error that left a command. At a terminal only the last command carried out counts, and\n"
-    "with --watch the last round.\n";
+    "test, 2 for a usage error, a module that cannot be loaded, an unknown command, an\n"
+    "error that left a command, a command that left the output stream failed, or a report\n"
+    "that cannot be written, 3 when a run line's path selected no test. Where several\n"
+    "apply, 2 wins over 1, and 1 over 3. At a terminal only the last command carried out\n"
+    "counts, and with --watch the last round.\n";
 
 const char kVersionLine[] = "vorn-console " VORN_CONSOLE_VERSION "\n";
+
+// Reads a count: decimal digits only, at most nine of them.
+bool ParseCount(const std::string& text, std::size_t& count) {
+  if (text.empty() || text.size() > 9) return false;
+  count = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return false;
+    count = count * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  return true;
+}
 
 // What the command line asks for: a run, or a text printed instead of one.
 enum class Request { kRun, kHelp, kVersion };
@@ -68,7 +89,21 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
       ->trigger_on_parse()
       ->disable_flag_override();
   app.add_option("--module", options.modules)->type_name("FILE")->allow_extra_args(false);
-  app.add_option("--history", options.historyFile)->type_name("FILE")->allow_extra_args(false);
+  // Given twice, a value option takes the last value, as a later option overrides an earlier one.
+  app.add_option("--junit", options.junitPath)
+      ->type_name("FILE")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->allow_extra_args(false);
+  app.add_option("--slowest", options.slowest)
+      ->type_name("N")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->allow_extra_args(false);
+  app.add_flag("--allow-empty", options.allowEmpty)->disable_flag_override();
+  app.add_flag("--no-progress", options.noProgress)->disable_flag_override();
+  app.add_option("--history", options.historyFile)
+      ->type_name("FILE")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->allow_extra_args(false);
   app.add_flag("--no-history", options.noHistory)->disable_flag_override();
   app.add_flag("--watch", options.watch)->disable_flag_override();
   app.add_option("COMMAND-LINE", options.lines);
@@ -129,6 +164,9 @@ std::optional<ExitStatus> ParseOptions(const std::vector<std::string>& arguments
   }
   if (auto unknown = FirstUnknownOption(app))
     return UsageError(errors, "unknown option " + *unknown);
+  if (!options.slowest.empty() && !ParseCount(options.slowest, options.slowestCount)) {
+    return UsageError(errors, "--slowest needs a count N");
+  }
   return std::nullopt;
 }
 

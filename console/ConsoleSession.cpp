@@ -5,8 +5,10 @@
 #include <istream>
 #include <ostream>
 
+#include <Vorn/TestDriver.h>
 #include <VornFoundation/Exception.h>
 #include <tessil/Console.h>
+#include <tessil/Files.h>
 #include <tessil/System.h>
 #include <tessil/UTF16String.h>
 
@@ -21,15 +23,51 @@ void ReserveStandardStreams(std::ostream& errors) {
   }
 }
 
-ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors)
-    : buffer_(outputFd), watcher_(buffer_), out_(&buffer_), errors_(errors) {
+ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const SessionOptions& options)
+    : options_(options),
+      buffer_(outputFd),
+      tee_(options.junitPath.empty() ? nullptr : new OutputTee(buffer_)),
+      target_(tee_ ? static_cast<std::basic_streambuf<char16_t>*>(tee_.get()) : &buffer_),
+      out_(target_),
+      pristine_(nullptr),
+      errors_(errors),
+      results_(errors, options.results) {
   out_.imbue(tessil::UTF16Locale());
+  pristine_.imbue(tessil::UTF16Locale());
+  Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  driver->AddListener(&results_);
+  if (tee_) {
+    junit_.reset(new JUnitReport(*tee_, tessil::system::HostName()));
+    driver->AddListener(junit_.get());
+  }
 }
 
-ConsoleSession::~ConsoleSession() { out_.flush(); }
+ConsoleSession::~ConsoleSession() {
+  Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  driver->RemoveListener(junit_.get());
+  driver->RemoveListener(&results_);
+  ResetStream();
+  out_.flush();
+}
 
-void ConsoleSession::Raise(ExitStatus status) {
-  if (status > status_) status_ = status;
+void ConsoleSession::Raise(ExitStatus status) { status_ = WorseStatus(status_, status); }
+
+void ConsoleSession::ResetStream() {
+  // rdbuf also clears the state; copyfmt brings flags, fill, precision, width, locale, tie and
+  // the exception mask, and drops whatever a command registered on the stream.
+  out_.rdbuf(target_);
+  out_.exceptions(std::ios_base::goodbit);
+  out_.copyfmt(pristine_);
+  out_.clear();
+}
+
+void ConsoleSession::Finish() {
+  if (!junit_) return;
+  std::string error;
+  if (!tessil::system::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
+    errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
+    Raise(kExitError);
+  }
 }
 
 bool ConsoleSession::RunLine(const std::string& line) {
@@ -41,10 +79,11 @@ bool ConsoleSession::RunLine(const std::string& line) {
   }
   const std::string& name = parts.name;
   if (name.empty()) return true;
+  ResetStream();
   if (name == "exit" || name == "quit") return false;
   if (name == "help") {
     Help();
-    EndOutput(name);
+    EndOutput(name, false);
     return true;
   }
   if (tessil::console::CommandRegistry::Find(parts.wideName) == nullptr) {
@@ -54,38 +93,41 @@ bool ConsoleSession::RunLine(const std::string& line) {
     return true;
   }
 
-  if (forgiving_) status_ = kExitOk;
-  watcher_.Clear();
+  if (forgiving_) {
+    status_ = kExitOk;
+    results_.ResetStatus();
+  }
+  bool threw = true;
   try {
     tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
+    threw = false;
   } catch (const std::exception& error) {
     errors_ << "vorn-console: '" << name << "' failed: " << error.what() << std::endl;
-    Raise(kExitError);
   } catch (const Vorn::Exception& error) {
     errors_ << "vorn-console: '" << name << "' failed: " << error.What() << std::endl;
-    Raise(kExitError);
   } catch (...) {
     errors_ << "vorn-console: '" << name << "' failed with an unknown error" << std::endl;
-    Raise(kExitError);
   }
-  EndOutput(name);
-  if (watcher_.SawFailures()) Raise(kExitTestsFailed);
+  if (threw) Raise(kExitError);
+  results_.LineEnded();
+  if (junit_) junit_->LineEnded();
+  EndOutput(name, threw);
   return true;
 }
 
-void ConsoleSession::EndOutput(const std::string& name) {
-  // A stream that went bad or failed midway dropped the rest of the line's output; the next line
-  // starts afresh, and so does the judgement of its writes.
-  const bool streamFailed = out_.fail();
-  out_.clear();
+void ConsoleSession::EndOutput(const std::string& name, bool threw) {
+  const bool leftBad = !out_.good();
+  // What the command left in the buffer still goes out, through a stream as good as new; the
+  // next line's writes are judged on their own.
+  ResetStream();
   out_.flush();
-  out_.clear();
   if (buffer_.WriteFailed()) {
     errors_ << "vorn-console: cannot write to standard output" << std::endl;
     Raise(kExitError);
     buffer_.ClearWriteFailure();
-  } else if (streamFailed) {
-    errors_ << "vorn-console: the output of '" << name << "' is incomplete: its stream failed"
+  } else if (leftBad && !threw) {
+    errors_ << "vorn-console: '" << name
+            << "' left the output stream in a failed state; what it wrote after that was lost"
             << std::endl;
     Raise(kExitError);
   }

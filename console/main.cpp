@@ -36,7 +36,13 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
   vorn_console::ExitStatus status = vorn_console::kExitOk;
   Vorn::UnitTesting::Initialize();
   {
-    vorn_console::ConsoleSession session(1, std::cerr);
+    vorn_console::SessionOptions sessionOptions;
+    sessionOptions.junitPath = options.junitPath;
+    sessionOptions.results.allowEmpty = options.allowEmpty;
+    sessionOptions.results.slowest = options.slowestCount;
+    sessionOptions.results.progress =
+        !options.noProgress && tessil::system::IsTerminal(2) && !tessil::system::IsTerminal(1);
+    vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     const bool modulesLoaded = modules.Load(options.modules, std::cerr);
     if (!modulesLoaded) {
       session.Raise(vorn_console::kExitError);
@@ -52,6 +58,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
     } else {
       session.RunLines(std::cin, "");
     }
+    session.Finish();
     status = session.Status();
     roundReport.Send(session, modulesLoaded);
   }

@@ -1,10 +1,13 @@
 // The process-wide test driver: the root suite, the context and the two requests.
 #pragma once
 
+#include <vector>
+
 #include <tessil/UTF16String.h>
 
 #include "Vorn/Export.h"
 #include "Vorn/TestContext.h"
+#include "Vorn/TestListener.h"
 #include "Vorn/TestSuite.h"
 
 namespace Vorn {
@@ -35,6 +38,13 @@ class TestDriver {
   // Runs every test case that path selects and writes their logs and the summary.
   VORNUNITTESTING_API void Run(const UTF16String& path);
 
+  // Makes listener receive the events of every later run request; adding it again changes
+  // nothing. The caller owns the listener and removes it before destroying it; the driver forgets
+  // it at Terminate. A change made during a run takes effect with the next run.
+  VORNUNITTESTING_API void AddListener(TestListener* listener);
+  // Stops sending events to listener; a listener not registered is ignored.
+  VORNUNITTESTING_API void RemoveListener(TestListener* listener);
+
  private:
   friend class detail::InternalAccess;
 
@@ -49,6 +59,7 @@ class TestDriver {
 
   TestSuite root_;
   TestContext context_;
+  std::vector<TestListener*> listeners_;
 };
 
 }  // namespace Vorn

@@ -2,10 +2,12 @@
 # expected ones. Run with cmake -P and these definitions:
 #   CONSOLE       the vorn-console program
 #   EMULATOR      what runs a cross-compiled program, its words separated by "|"; may be empty
+#   OPTIONS       options put first, separated by "|"; may be empty
 #   MODULES       the test modules, separated by "|", each passed as "--module FILE"
 #   ARGS          the further arguments, separated by "|"
 #   STDIN         a file to give on standard input; without it standard input is empty
-#   EXPECTED      the file holding the expected standard output
+#   EXPECTED      the file holding the expected standard output; without it, the output of a test
+#                 that writes bulk, it is not compared
 #   EXIT_CODE     the expected exit status
 #   STDERR_REGEX  optional: a regular expression the standard error must match
 #   STDERR_EXPECTED  optional: the file holding the whole expected standard error
@@ -17,8 +19,14 @@
 #   REPEAT        TEXT|COUNT: the expected output has TEXT repeated COUNT times where it says
 #                 [REPEAT]
 #   EMPTY_FILE    a file that must be empty or absent after the run
-# Tick counts vary from run to run and are masked before the comparison.
-foreach(required CONSOLE EXPECTED EXIT_CODE EMPTY_INPUT)
+#   JUNIT         optional: the JUnit report the options ask for; it is removed before the run and,
+#                 when the run leaves one, validated with XMLLINT against SCHEMA
+#   JUNIT_REQUIRED  optional: ON when the run must leave the report
+#   JUNIT_EXPECTED  optional: the file holding the expected report
+# Tick counts vary from run to run and are masked before the comparison, and so are the times, the
+# timestamps and the host name of a report.
+cmake_minimum_required(VERSION 3.25)
+foreach(required CONSOLE EXIT_CODE EMPTY_INPUT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "RunConsole.cmake needs -D${required}=...")
   endif()
@@ -30,6 +38,10 @@ if(EMULATOR)
   list(APPEND command ${emulator})
 endif()
 list(APPEND command "${CONSOLE}")
+if(OPTIONS)
+  string(REPLACE "|" ";" options "${OPTIONS}")
+  list(APPEND command ${options})
+endif()
 if(MODULES)
   string(REPLACE "|" ";" modules "${MODULES}")
   foreach(module IN LISTS modules)
@@ -54,6 +66,10 @@ if(DEFINED EMPTY_FILE)
   file(REMOVE "${EMPTY_FILE}")
 endif()
 
+if(JUNIT)
+  file(REMOVE "${JUNIT}")
+endif()
+
 execute_process(
   COMMAND ${command}
   ${reader}
@@ -65,7 +81,10 @@ list(GET statuses 0 status)
 
 string(REGEX REPLACE "Elapsed Time: [0-9]+ clock ticks\\." "Elapsed Time: N clock ticks."
                      output "${output}")
-file(READ "${EXPECTED}" expected)
+set(expected)
+if(EXPECTED)
+  file(READ "${EXPECTED}" expected)
+endif()
 if(DEFINED REPEAT)
   string(REPLACE "|" ";" repeat "${REPEAT}")
   list(GET repeat 0 repeatText)
@@ -85,7 +104,7 @@ function(shown_text var text)
 endfunction()
 
 set(failures)
-if(NOT output STREQUAL expected)
+if(EXPECTED AND NOT output STREQUAL expected)
   shown_text(expectedShown "${expected}")
   shown_text(outputShown "${output}")
   string(APPEND failures
@@ -115,6 +134,37 @@ if(DEFINED EMPTY_FILE AND EXISTS "${EMPTY_FILE}")
     file(READ "${EMPTY_FILE}" emptyFileText)
     string(APPEND failures "${EMPTY_FILE} was written to:\n${emptyFileText}--- end ---\n")
   endif()
+endif()
+if(JUNIT AND EXISTS "${JUNIT}")
+  if(NOT XMLLINT)
+    string(APPEND failures "xmllint is missing (Debian's libxml2-utils): cannot validate ${JUNIT}\n")
+  else()
+    execute_process(
+      COMMAND "${XMLLINT}" --noout --schema "${SCHEMA}" "${JUNIT}"
+      OUTPUT_VARIABLE lint
+      ERROR_VARIABLE lint
+      RESULT_VARIABLE lintStatus)
+    if(NOT lintStatus EQUAL 0)
+      string(APPEND failures "the report ${JUNIT} is not valid:\n${lint}\n")
+    endif()
+  endif()
+  if(JUNIT_EXPECTED)
+    file(READ "${JUNIT}" report)
+    string(REGEX REPLACE " time=\"[0-9]+\\.[0-9]+\"" " time=\"T\"" report "${report}")
+    string(REGEX REPLACE " timestamp=\"[-0-9T:]+\"" " timestamp=\"D\"" report "${report}")
+    string(REGEX REPLACE " hostname=\"[^\"]*\"" " hostname=\"H\"" report "${report}")
+    string(REGEX REPLACE "Elapsed Time: [0-9]+ clock ticks\\." "Elapsed Time: N clock ticks."
+                         report "${report}")
+    file(READ "${JUNIT_EXPECTED}" expectedReport)
+    if(NOT report STREQUAL expectedReport)
+      string(APPEND failures
+             "the report differs from ${JUNIT_EXPECTED}\n"
+             "--- expected ---\n${expectedReport}--- end ---\n"
+             "--- actual ---\n${report}--- end ---\n")
+    endif()
+  endif()
+elseif(JUNIT_REQUIRED)
+  string(APPEND failures "no report was written to ${JUNIT}\n")
 endif()
 if(failures)
   list(JOIN command " " shown)

@@ -12,6 +12,7 @@
 #include <Vorn/TestContext.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <tessil/UTF16String.h>
+#include "InternalAccess.h"
 
 #include "FuzzCheck.h"
 
@@ -76,20 +77,24 @@ inline std::u16string Widened(const std::string& narrow) {
   return units;
 }
 
-// Everything the targets reach of the context's internals, in one place: when these members
-// move behind an access header, only this namespace changes.
+// Everything the targets reach of the context's internals, in one place, through the framework's
+// access class.
 namespace reach {
-inline void Select(Vorn::TestContext& context, const UTF16String& path) { context.Select(path); }
+using Access = Vorn::detail::InternalAccess;
+inline void Select(Vorn::TestContext& context, const UTF16String& path) {
+  Access::Select(context, path);
+}
 inline bool IsSelected(const Vorn::TestContext& context, const UTF16String& name) {
-  return context.IsSelected(name);
+  return Access::IsSelected(context, name);
 }
 inline const std::set<UTF16String>& Selection(const Vorn::TestContext& context) {
-  return context.Selection();
+  return Access::Selection(context);
 }
 // Tells whether the context holds nothing of a request: flags down, selection and lists empty.
 inline bool IsIdle(const Vorn::TestContext& context) {
-  return !context.Terminated() && !context.Verbose() && context.Selection().empty() &&
-         context.Passed().empty() && context.Failed().empty();
+  return !Access::Terminated(context) && !Access::Verbose(context) &&
+         Access::Selection(context).empty() && Access::Passed(context).empty() &&
+         Access::Failed(context).empty();
 }
 }  // namespace reach
 

@@ -259,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Node root = BuildSuite(input, "root", 5, budget);
   Vorn::TestDriver::Terminate();
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
-  for (const Node& child : root.children) driver->AddTest(Make(child));
+  for (const Node& child : root.children) vorn_fuzz::reach::Access::AddTest(*driver, Make(child));
   const int requests = input.ConsumeIntegralInRange(1, 3);
   for (int i = 0; i < requests; ++i) {
     const bool list = input.ConsumeBool();

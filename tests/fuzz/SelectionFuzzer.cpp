@@ -74,7 +74,8 @@ class Case : public Vorn::TestCaseBase {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  Vorn::TestContext context;
+  reach::Access::OwnedContext owned;
+  Vorn::TestContext& context = *owned;
   vorn_fuzz::SelectionModel selection;
   const auto paths = input.ConsumeIntegralInRange(0, 3);
   for (int i = 0; i < paths; ++i) {

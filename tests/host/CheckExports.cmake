@@ -23,6 +23,10 @@ set(required
   "Vorn::TestDriver::Context()"
   "Vorn::TestDriver::List("
   "Vorn::TestDriver::Run("
+  "Vorn::TestDriver::AddListener(Vorn::TestListener*)"
+  "Vorn::TestDriver::RemoveListener(Vorn::TestListener*)"
+  "Vorn::RunStart::SelectedCount() const"
+  "Vorn::TestListener::OnCaseEnd(Vorn::CaseResult const&)"
   "Vorn::TestContext::SetTraceOut("
   "Vorn::TestContext::TraceOut() const"
   "Vorn::ThrowTestFailure(char const*, char const*, int, char const*)"
@@ -45,7 +49,9 @@ set(required
   "typeinfo for Vorn::TestCaseBase"
   "typeinfo for Vorn::TestSuite"
   "typeinfo for Vorn::TestVisitor"
-  "vtable for Vorn::TestVisitor")
+  "vtable for Vorn::TestVisitor"
+  "typeinfo for Vorn::TestListener"
+  "vtable for Vorn::TestListener")
 foreach(name IN LISTS required)
   set(found FALSE)
   foreach(symbol IN LISTS symbols)
@@ -73,6 +79,9 @@ set(forbidden
   "Vorn::TestLog"
   "Vorn::detail::"
   "Vorn::TestDriver::Root"
+  "Vorn::RunEvents"
+  "Vorn::SelectedCases"
+  "Vorn::SelectionPath"
   "Vorn::TestDriver::AddTest"
   "Vorn::TestDriver::TestDriver"
   "Vorn::TestDriver::~TestDriver"

@@ -14,6 +14,7 @@
 #include "Cases.h"
 #include "ContextChecks.h"
 #include "InternalAccess.h"
+#include "Listeners.h"
 #include "OutputText.h"
 #include "Vorn/TestDriver.h"
 #include "Vorn/TestFailure.h"
@@ -51,6 +52,10 @@ class DriverRun : public ::testing::Test {
         Suite("Engine",
               {Case("Crash", [](Vorn::TestContext&) { throw Vorn::TestError(); }), Case("After")}));
     root.AddTest(Suite("Tail", {Case("Last")}));
+    if (vorn_test::WithListeners()) {
+      driver_->AddListener(&recording_);
+      driver_->AddListener(&throwing_);
+    }
   }
   void TearDown() override { Vorn::TestDriver::Terminate(); }
 
@@ -63,6 +68,8 @@ class DriverRun : public ::testing::Test {
   }
 
   Vorn::TestDriver* driver_ = nullptr;
+  vorn_test::RecordingListener recording_;
+  vorn_test::ThrowingListener throwing_;
 };
 
 const char kWholeTree[] =

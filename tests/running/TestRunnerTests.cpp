@@ -11,7 +11,9 @@
 
 #include "Cases.h"
 #include "InternalAccess.h"
+#include "Listeners.h"
 #include "OutputText.h"
+#include "RunEvents.h"
 #include "TestRunner.h"
 #include "Vorn/TestFailure.h"
 
@@ -51,7 +53,11 @@ class RunnerWalk : public ::testing::Test {
   // Selects path, walks the tree with a new runner and returns the masked output of the walk.
   std::string Walk(const char* path) {
     Access::Select(context_, Utf16(path));
-    runner_.reset(new Vorn::TestRunner(context_));
+    if (vorn_test::WithListeners()) {
+      events_.reset(new Vorn::RunEvents({&recording_, &throwing_}, root_, context_));
+      events_->RunStarts(Utf16(path));
+    }
+    runner_.reset(new Vorn::TestRunner(context_, events_.get()));
     walkAnswer_ = root_.Accept(*runner_);
     return MaskTicks(Utf8(out_.str()));
   }
@@ -70,6 +76,9 @@ class RunnerWalk : public ::testing::Test {
   Vorn::TestContext& context_ = *owned_;
   tessil::oUTF16StringStream out_;
   Vorn::TestSuite root_;
+  vorn_test::RecordingListener recording_;
+  vorn_test::ThrowingListener throwing_;
+  std::unique_ptr<Vorn::RunEvents> events_;
   std::unique_ptr<Vorn::TestRunner> runner_;
   bool walkAnswer_ = false;
 };

@@ -18,11 +18,6 @@ ConsoleOutputBuffer::ConsoleOutputBuffer(int fd) : fd_(fd) { setp(units_, units_
 
 ConsoleOutputBuffer::~ConsoleOutputBuffer() { WriteOut(true); }
 
-void ConsoleOutputBuffer::SetFlushObserver(FlushObserver observer, void* context) {
-  observer_ = observer;
-  observerContext_ = context;
-}
-
 bool ConsoleOutputBuffer::WriteOut(bool final) {
   const char16_t* units = pbase();
   auto count = static_cast<std::size_t>(pptr() - pbase());
@@ -46,7 +41,6 @@ bool ConsoleOutputBuffer::WriteOut(bool final) {
   }
   const auto size = static_cast<std::size_t>(out - bytes_);
   if (size == 0) return true;
-  if (observer_ != nullptr) observer_(observerContext_, bytes_, size);
   if (system::WriteAll(fd_, bytes_, size)) return true;
   failed_ = true;
   return false;

@@ -21,9 +21,6 @@ namespace console {
 // until ClearWriteFailure, and later writes try again. The descriptor is not owned.
 class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
  public:
-  // Called with the UTF-8 bytes of each write, just before it is made.
-  using FlushObserver = void (*)(void* context, const char* bytes, std::size_t size) noexcept;
-
   // How many UTF-16 units the buffer holds before it writes them out.
   static constexpr std::size_t kCapacity = 2048;
 
@@ -32,9 +29,6 @@ class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
   ConsoleOutputBuffer& operator=(const ConsoleOutputBuffer&) = delete;
   // Writes out what is left.
   ~ConsoleOutputBuffer() override;
-
-  // Makes observer see every write from now on (null stops it); context is passed back to it.
-  void SetFlushObserver(FlushObserver observer, void* context);
 
   // Tells whether a write to the descriptor has failed since construction or ClearWriteFailure.
   bool WriteFailed() const { return failed_; }
@@ -56,8 +50,6 @@ class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
   bool failed_ = false;
   // A high surrogate at the end of what was written, waiting for its partner.
   char16_t carry_ = 0;
-  FlushObserver observer_ = nullptr;
-  void* observerContext_ = nullptr;
   char16_t units_[kCapacity];
   // Room for every unit and the carried surrogate in their longest forms.
   char bytes_[utility::kMaxUTF8BytesPerUnit * (kCapacity + 1)];
