@@ -77,7 +77,7 @@ class Bench:
     def command(self, framework, n, what, failing=False):
         directory = self.suite_dir(framework, n, failing)
         if framework == "line":
-            return [os.path.join(self.work, "line-writer"), str(n)]
+            return [os.path.join(self.work, "line-writer"), str(n)] + (["run"] if what == "all" else [])
         if framework == "vorn":
             module = os.path.join(directory, "suite.so")
             if what == "plain":
@@ -216,7 +216,7 @@ def main():
         for n in all_sizes:
             runs = args.runs if n < 1000000 else max(1, args.runs // 2)
             values = {f: bench.wall(bench.command(f, n, what), runs) / n for f in frameworks_for(n)}
-            if what == "list":
+            if what != "suite":
                 values["line"] = bench.wall(bench.command("line", n, what), runs) / n
             add("wall per test, %s, N=%d" % (label, n), "us", values)
     # A full run through vorn-console with a JUnit report, and through a host with no listener.
