@@ -10,9 +10,13 @@
 
 #include "Vorn/Export.h"
 #include "Vorn/Test.h"
+#include "Vorn/TestChecks.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestDriver.h"
 #include "Vorn/TestFailure.h"
+#include "Vorn/TestMacros.h"
 #include "Vorn/TestRegistry.h"
 #include "Vorn/TestSuite.h"
+#include "Vorn/UTF8.h"
 #include "Vorn/UnitTesting.h"
+#include "Vorn/ValuePrinter.h"

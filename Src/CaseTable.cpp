@@ -1,0 +1,174 @@
+// The table of a test module's macro-defined cases, and the suite trees built from it.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "MacroCase.h"
+#include "Vorn/TestMacros.h"
+#include "Vorn/TestRegistry.h"
+#include "Vorn/TestSuite.h"
+
+namespace Vorn {
+namespace detail {
+namespace {
+
+// A case of a table: a copy of the table's entry with the row's own name and row.
+struct RowEntry {
+  CaseEntry entry;
+  std::string name;
+};
+
+std::string_view TopLevelOf(const char* path) {
+  if (path == nullptr) return {};
+  const std::string_view text(path);
+  return text.substr(0, text.find('.'));
+}
+
+// Returns why the case is refused, or an empty text when it is not.
+std::string Refusal(const CaseEntry& entry) {
+  std::string problem;
+  const std::string_view path = entry.path != nullptr ? entry.path : "";
+  const std::string_view name = entry.name;
+  if (path.empty() || path.front() == '.' || path.back() == '.' ||
+      path.find("..") != std::string_view::npos) {
+    problem = "its path \"" + std::string(path) +
+              "\" has an empty segment (a leading, trailing or doubled dot)";
+  } else if (name.empty()) {
+    problem = "its name is empty";
+  } else if (name.find('.') != std::string_view::npos) {
+    problem = "its name holds a dot";
+  } else {
+    return problem;
+  }
+  return "the test case \"" + std::string(name) + "\" at " + (entry.file ? entry.file : "") + ":" +
+         std::to_string(entry.line) + " is refused: " + problem;
+}
+
+// Orders cases by file name, then line; a stable sort keeps the order of definition after that.
+bool DefinedBefore(const CaseEntry* a, const CaseEntry* b) {
+  if (a->file != b->file) {
+    const int order =
+        std::strcmp(a->file != nullptr ? a->file : "", b->file != nullptr ? b->file : "");
+    if (order != 0) return order < 0;
+  }
+  return a->line < b->line;
+}
+
+}  // namespace
+
+struct CaseTable::Impl {
+  std::vector<const CaseEntry*> entries;  // in the order added
+  std::deque<RowEntry> rows;              // the entries of tables' rows, which the table owns
+  std::unordered_set<std::string_view> topLevels;               // the top-level names registered
+  std::unordered_map<TestFactory, std::string_view> factories;  // the top-level each one builds
+  const CaseEntry* last = nullptr;
+  std::string collision;  // two top-level suites with one factory, found while adding
+  // Formed again by the first Build after an Add.
+  bool prepared = false;
+  std::string refusal;  // why the first refused case is refused
+  std::unordered_map<std::string_view, std::vector<const CaseEntry*>> byTopLevel;  // in order
+
+  void Prepare();
+};
+
+void CaseTable::Impl::Prepare() {
+  if (prepared) return;
+  std::vector<const CaseEntry*> ordered = entries;
+  std::stable_sort(ordered.begin(), ordered.end(), &DefinedBefore);
+  refusal = collision;
+  byTopLevel.clear();
+  for (const CaseEntry* entry : ordered) {
+    if (refusal.empty()) refusal = Refusal(*entry);
+    byTopLevel[TopLevelOf(entry->path)].push_back(entry);
+  }
+  prepared = true;
+}
+
+CaseTable::~CaseTable() { delete impl_; }
+
+void CaseTable::Add(const CaseEntry& entry) {
+  if (impl_ == nullptr) impl_ = new Impl;
+  Impl& impl = *impl_;
+  impl.entries.push_back(&entry);
+  impl.prepared = false;
+  // Most cases follow one of the same suite.
+  const CaseEntry* last = impl.last;
+  impl.last = &entry;
+  if (last != nullptr && last->factory == entry.factory &&
+      (last->path == entry.path || TopLevelOf(last->path) == TopLevelOf(entry.path))) {
+    return;
+  }
+  const std::string_view topLevel = TopLevelOf(entry.path);
+  const auto [known, isNew] = impl.factories.try_emplace(entry.factory, topLevel);
+  if (!isNew && known->second != topLevel && impl.collision.empty()) {
+    impl.collision = "the test case \"" + std::string(entry.name) + "\" at " +
+                     (entry.file != nullptr ? entry.file : "") + ":" + std::to_string(entry.line) +
+                     " is refused: its path is spelled as another case's whose top-level suite \"" +
+                     std::string(known->second) + "\" differs from its own \"" +
+                     std::string(topLevel) + "\"; give the path as a literal";
+  }
+  if (impl.topLevels.insert(topLevel).second) {
+    TestRegistry::RegisterTest(tessil::utility::AsciiToUTF16(std::string(topLevel).c_str()),
+                               entry.factory);
+  }
+}
+
+void CaseTable::AddRow(const CaseEntry& entry, std::string_view name, const void* row) {
+  if (impl_ == nullptr) impl_ = new Impl;
+  impl_->rows.push_back(RowEntry{entry, std::string(name)});
+  RowEntry& added = impl_->rows.back();
+  added.entry.name = added.name.c_str();
+  added.entry.row = row;
+  Add(added.entry);
+}
+
+Test* CaseTable::Build(TestFactory factory) {
+  if (impl_ == nullptr) impl_ = new Impl;
+  impl_->Prepare();
+  if (!impl_->refusal.empty()) throw std::invalid_argument(impl_->refusal);
+  const auto built = impl_->factories.find(factory);
+  if (built == impl_->factories.end()) return nullptr;
+  const std::string_view topLevel = built->second;
+  auto top = std::make_unique<TestSuite>(std::string(topLevel));
+  const auto cases = impl_->byTopLevel.find(topLevel);
+  if (cases == impl_->byTopLevel.end()) return top.release();
+  // The suites below the top level, by their path: "Parser.Limits" for Limits.
+  std::unordered_map<std::string_view, TestSuite*> suites;
+  const char* lastPath = nullptr;
+  TestSuite* lastSuite = nullptr;
+  for (const CaseEntry* entry : cases->second) {
+    if (entry->path != lastPath) {
+      const std::string_view text(entry->path);
+      TestSuite* suite = top.get();
+      for (std::size_t dot = text.find('.'); dot != std::string_view::npos;) {
+        const std::size_t next = text.find('.', dot + 1);
+        auto [found, isNew] = suites.try_emplace(text.substr(0, next), nullptr);
+        if (isNew) {
+          const std::size_t end = next == std::string_view::npos ? text.size() : next;
+          auto child =
+              std::make_unique<TestSuite>(std::string(text.substr(dot + 1, end - dot - 1)));
+          suite->AddTest(child.get());
+          found->second = child.release();
+        }
+        suite = found->second;
+        dot = next;
+      }
+      lastPath = entry->path;
+      lastSuite = suite;
+    }
+    auto testCase = std::make_unique<MacroCase>(*entry);
+    lastSuite->AddTest(testCase.get());
+    testCase.release();
+  }
+  return top.release();
+}
+
+}  // namespace detail
+}  // namespace Vorn

@@ -1,0 +1,25 @@
+// The tree node of a macro-defined test case.
+#pragma once
+
+#include "Vorn/Test.h"
+#include "Vorn/TestMacros.h"
+
+namespace Vorn {
+namespace detail {
+
+// A test case whose body is a macro's function: each execution calls it afresh, collects the
+// expectations it records, and fails with them. The entry belongs to the test module, which
+// outlives the tree.
+class MacroCase : public TestCaseBase {
+ public:
+  explicit MacroCase(const CaseEntry& entry);
+
+  // Runs the body; fails with the recorded expectations, then any failure of the body's own.
+  void Execute(TestContext& context) override;
+
+ private:
+  const CaseEntry* entry_;
+};
+
+}  // namespace detail
+}  // namespace Vorn
