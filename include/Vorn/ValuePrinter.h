@@ -191,6 +191,9 @@ void PrintDefault(std::ostream& out, const T& value) {
     std::size_t length = 0;
     while (length < std::extent_v<T> && value[length] != Char()) ++length;
     PrintText(out, std::basic_string_view<Char>(value, length));
+  } else if constexpr (std::is_array_v<T>) {
+    // Before operator<<, which would take the array for the address it decays to.
+    PrintRange(out, value);
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     PrintText(out, std::string_view(value));
   } else if constexpr (std::is_convertible_v<const T&, std::u16string_view>) {
