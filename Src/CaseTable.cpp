@@ -31,13 +31,14 @@ std::string_view TopLevelOf(const char* path) {
   return text.substr(0, text.find('.'));
 }
 
-// Returns why the case is refused, or an empty text when it is not.
-std::string Refusal(const CaseEntry& entry) {
+// Returns why the case is refused, or an empty text when it is not: for its path when withPath,
+// and for its name.
+std::string Refusal(const CaseEntry& entry, bool withPath) {
   std::string problem;
   const std::string_view path = entry.path != nullptr ? entry.path : "";
   const std::string_view name = entry.name;
-  if (path.empty() || path.front() == '.' || path.back() == '.' ||
-      path.find("..") != std::string_view::npos) {
+  if (withPath && (path.empty() || path.front() == '.' || path.back() == '.' ||
+                   path.find("..") != std::string_view::npos)) {
     problem = "its path \"" + std::string(path) +
               "\" has an empty segment (a leading, trailing or doubled dot)";
   } else if (name.empty()) {
@@ -64,7 +65,7 @@ bool DefinedBefore(const CaseEntry* a, const CaseEntry* b) {
 }  // namespace
 
 struct CaseTable::Impl {
-  std::vector<const CaseEntry*> entries;  // in the order added
+  std::vector<const CaseEntry*> entries;  // in the order added, and in order once prepared
   std::deque<RowEntry> rows;              // the entries of tables' rows, which the table owns
   std::unordered_set<std::string_view> topLevels;               // the top-level names registered
   std::unordered_map<TestFactory, std::string_view> factories;  // the top-level each one builds
@@ -80,13 +81,27 @@ struct CaseTable::Impl {
 
 void CaseTable::Impl::Prepare() {
   if (prepared) return;
-  std::vector<const CaseEntry*> ordered = entries;
-  std::stable_sort(ordered.begin(), ordered.end(), &DefinedBefore);
+  // Each file's cases arrive in the order of their definition, one file after the other; when
+  // the files arrived in the order of their names too, there is nothing to sort.
+  if (!std::is_sorted(entries.begin(), entries.end(), &DefinedBefore)) {
+    std::stable_sort(entries.begin(), entries.end(), &DefinedBefore);
+  }
   refusal = collision;
   byTopLevel.clear();
-  for (const CaseEntry* entry : ordered) {
-    if (refusal.empty()) refusal = Refusal(*entry);
-    byTopLevel[TopLevelOf(entry->path)].push_back(entry);
+  // Cases of one suite follow each other: the path is looked at when it changes.
+  const char* lastPath = nullptr;
+  std::string_view lastTopLevel;
+  std::vector<const CaseEntry*>* cases = nullptr;
+  for (const CaseEntry* entry : entries) {
+    const bool newPath = cases == nullptr || entry->path != lastPath;
+    if (refusal.empty()) refusal = Refusal(*entry, newPath);
+    if (newPath) {
+      const std::string_view topLevel = TopLevelOf(entry->path);
+      if (cases == nullptr || topLevel != lastTopLevel) cases = &byTopLevel[topLevel];
+      lastPath = entry->path;
+      lastTopLevel = topLevel;
+    }
+    cases->push_back(entry);
   }
   prepared = true;
 }
@@ -163,7 +178,7 @@ Test* CaseTable::Build(TestFactory factory) {
       lastPath = entry->path;
       lastSuite = suite;
     }
-    auto testCase = std::make_unique<MacroCase>(*entry);
+    std::unique_ptr<MacroCase> testCase = MacroCase::Make(*entry);
     lastSuite->AddTest(testCase.get());
     testCase.release();
   }

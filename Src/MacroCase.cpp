@@ -11,8 +11,23 @@
 namespace Vorn {
 namespace detail {
 
-MacroCase::MacroCase(const CaseEntry& entry)
-    : TestCaseBase(UTF8ToUTF16Lenient(entry.name)), entry_(&entry) {}
+std::unique_ptr<MacroCase> MacroCase::Make(const CaseEntry& entry) {
+  bool ascii = true;
+  for (const char* c = entry.name; *c != '\0' && ascii; ++c)
+    ascii = static_cast<unsigned char>(*c) < 0x80;
+  // An ASCII name is converted as a narrow test name always is, without a copy of the text.
+  if (ascii) {
+    return std::unique_ptr<MacroCase>(
+        new MacroCase(entry, StdConstString::Adoptor::Adopt(entry.name)));
+  }
+  return std::unique_ptr<MacroCase>(new MacroCase(entry, UTF8ToUTF16Lenient(entry.name)));
+}
+
+MacroCase::MacroCase(const CaseEntry& entry, const StdConstString& asciiName)
+    : TestCaseBase(asciiName), entry_(&entry) {}
+
+MacroCase::MacroCase(const CaseEntry& entry, const UTF16String& name)
+    : TestCaseBase(name), entry_(&entry) {}
 
 void MacroCase::Execute(TestContext& context) {
   CaseExecution execution(*entry_);

@@ -1,6 +1,8 @@
 // The tree node of a macro-defined test case.
 #pragma once
 
+#include <memory>
+
 #include "Vorn/Test.h"
 #include "Vorn/TestMacros.h"
 
@@ -12,12 +14,16 @@ namespace detail {
 // outlives the tree.
 class MacroCase : public TestCaseBase {
  public:
-  explicit MacroCase(const CaseEntry& entry);
+  // Returns a new case for the entry, named by its name read as UTF-8.
+  static std::unique_ptr<MacroCase> Make(const CaseEntry& entry);
 
   // Runs the body; fails with the recorded expectations, then any failure of the body's own.
   void Execute(TestContext& context) override;
 
  private:
+  MacroCase(const CaseEntry& entry, const StdConstString& asciiName);
+  MacroCase(const CaseEntry& entry, const UTF16String& name);
+
   const CaseEntry* entry_;
 };
 

@@ -29,44 +29,59 @@ bool IsPlainAscii(std::string_view text) {
   return true;
 }
 
-// Returns the function text of the message: the running case inside a case's body.
-std::string FunctionText(const CheckInfo& check) {
-  if (check.inCaseBody) {
-    if (const CaseExecution* running = CaseExecution::Current()) return running->QualifiedName();
-  }
-  return check.function != nullptr ? check.function : "";
+// The texts of the failure being reported. A failed check throws through the functions below,
+// and every frame that holds a string to destroy is one more stop for the unwinding; so the texts
+// live here, one set per thread, rather than in locals.
+struct Scratch {
+  std::string text;      // the check's text and what follows it
+  std::string function;  // the function the message names
+  UTF16String message;
+};
+
+Scratch& ScratchTexts() {
+  thread_local Scratch scratch;
+  return scratch;
 }
 
-// Returns the message ThrowTestFailure makes, with text and function read as UTF-8. The message
-// begins with the text and ends with the function, so a text or function that is not ASCII is
-// left out of ThrowTestFailure's message and put in front of it or after it converted.
-UTF16String FailureMessage(std::string_view text, const std::string& function,
-                           const CheckInfo& check) {
+// Sets function to the function text of the message: the running case inside a case's body.
+void SetFunctionText(const CheckInfo& check, std::string& function) {
+  const CaseExecution* running = check.inCaseBody ? CaseExecution::Current() : nullptr;
+  if (running != nullptr) {
+    function = running->QualifiedName();
+  } else {
+    function.assign(check.function != nullptr ? check.function : "");
+  }
+}
+
+// Sets message to what ThrowTestFailure makes, with text and function read as UTF-8. The
+// message begins with the text and ends with the function, so a text or function that is not
+// ASCII is left out of ThrowTestFailure's message and put in front of it or after it converted.
+void SetFailureMessage(const std::string& text, const std::string& function, const CheckInfo& check,
+                       UTF16String& message) {
   const bool asciiText = IsPlainAscii(text);
   const bool asciiFunction = IsPlainAscii(function);
-  UTF16String message;
   try {
-    ThrowTestFailure(asciiText ? std::string(text).c_str() : "", check.file, check.line,
+    ThrowTestFailure(asciiText ? text.c_str() : "", check.file, check.line,
                      asciiFunction ? function.c_str() : "");
   } catch (const TestFailure& failure) {
-    if (!asciiText) message = UTF8ToUTF16Lenient(text);
+    message = asciiText ? UTF16String() : UTF8ToUTF16Lenient(text);
     message.append(failure.Message());
     if (!asciiFunction) message.append(UTF8ToUTF16Lenient(function));
   }
-  return message;
 }
 
-// Fails the check with text, which holds the check's own text and what follows it.
-void Report(const CheckInfo& check, std::string_view text) {
-  const std::string function = FunctionText(check);
+// Fails the check with the text in ScratchTexts().text.
+void Report(const CheckInfo& check) {
+  Scratch& scratch = ScratchTexts();
+  SetFunctionText(check, scratch.function);
   CaseExecution* running = CaseExecution::Current();
   const bool record = check.kind == FailureKind::kExpectation && running != nullptr;
-  if (!record && IsPlainAscii(text) && IsPlainAscii(function)) {
-    ThrowTestFailure(std::string(text).c_str(), check.file, check.line, function.c_str());
+  if (!record && IsPlainAscii(scratch.text) && IsPlainAscii(scratch.function)) {
+    ThrowTestFailure(scratch.text.c_str(), check.file, check.line, scratch.function.c_str());
   }
-  UTF16String message = FailureMessage(text, function, check);
-  if (!record) throw TestFailure(message);
-  running->Record(std::move(message));
+  SetFailureMessage(scratch.text, scratch.function, check, scratch.message);
+  if (!record) throw TestFailure(scratch.message);
+  running->Record(scratch.message);
 }
 
 // Returns a type's name as the source spells it, where the compiler's runtime can tell.
@@ -109,22 +124,27 @@ std::string DescribeCurrentException() {
 
 }  // namespace
 
-void ReportFailure(const CheckInfo& check) { Report(check, check.text); }
+void ReportFailure(const CheckInfo& check) {
+  ScratchTexts().text.assign(check.text);
+  Report(check);
+}
 
 void ReportComparison(const CheckInfo& check, PrintFunction printA, const void* a,
                       PrintFunction printB, const void* b) {
-  std::string text = check.text;
+  std::string& text = ScratchTexts().text;
+  text.assign(check.text);
   text += " (";
   text += PrintedText(printA, a);
   text += " vs ";
   text += PrintedText(printB, b);
   text += ')';
-  Report(check, text);
+  Report(check);
 }
 
 void ReportNear(const CheckInfo& check, PrintFunction print, const void* a, const void* b,
                 const void* difference, const void* tolerance) {
-  std::string text = check.text;
+  std::string& text = ScratchTexts().text;
+  text.assign(check.text);
   text += " (";
   text += PrintedText(print, a);
   text += " vs ";
@@ -134,15 +154,23 @@ void ReportNear(const CheckInfo& check, PrintFunction print, const void* a, cons
   text += ", tolerance ";
   text += PrintedText(print, tolerance);
   text += ')';
-  Report(check, text);
+  Report(check);
 }
 
 void ReportNotThrown(const CheckInfo& check) {
-  Report(check, std::string(check.text) + " (nothing was thrown)");
+  std::string& text = ScratchTexts().text;
+  text.assign(check.text);
+  text += " (nothing was thrown)";
+  Report(check);
 }
 
 void ReportThrown(const CheckInfo& check) {
-  Report(check, std::string(check.text) + " (it threw " + DescribeCurrentException() + ")");
+  std::string& text = ScratchTexts().text;
+  text.assign(check.text);
+  text += " (it threw ";
+  text += DescribeCurrentException();
+  text += ')';
+  Report(check);
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 #include "UTF8.h"
@@ -245,9 +246,37 @@ bool PrintSeparator(std::ostream& out, std::size_t index) {
   return true;
 }
 
+namespace {
+
+// Returns a stream with no text, the default formatting and the classic locale.
+std::ostringstream& ResetStream(std::ostringstream& out) {
+  out.str(std::string());
+  out.clear();
+  out.flags(std::ios_base::dec | std::ios_base::skipws);
+  out.precision(6);
+  out.width(0);
+  out.fill(' ');
+  if (out.getloc() != std::locale::classic()) out.imbue(std::locale::classic());
+  return out;
+}
+
+}  // namespace
+
 std::string PrintedText(PrintFunction print, const void* value) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
+  // Making a stream costs more than printing a number into it: each thread keeps one, and a
+  // printer that prints a value of its own through PrintedText meanwhile gets a stream of its own.
+  thread_local std::ostringstream kept;
+  thread_local bool busy = false;
+  std::optional<std::ostringstream> fresh;
+  const bool useKept = !busy;
+  std::ostringstream& out = ResetStream(useKept ? kept : fresh.emplace());
+  struct Release {
+    bool active;
+    ~Release() {
+      if (active) busy = false;
+    }
+  } release{useKept};
+  busy = true;
   print(out, value);
   std::string text = out.str();
   if (text.size() > kPrintedTextLimit) {
