@@ -125,9 +125,9 @@ void CaseTable::Add(const CaseEntry& entry) {
   if (!isNew && known->second != topLevel && impl.collision.empty()) {
     impl.collision = "the test case \"" + std::string(entry.name) + "\" at " +
                      (entry.file != nullptr ? entry.file : "") + ":" + std::to_string(entry.line) +
-                     " is refused: its path is spelled as another case's whose top-level suite \"" +
-                     std::string(known->second) + "\" differs from its own \"" +
-                     std::string(topLevel) + "\"; give the path as a literal";
+                     " is refused: the key of its top-level suite \"" + std::string(topLevel) +
+                     "\" is the key of \"" + std::string(known->second) +
+                     "\" too; spell one of the two paths differently";
   }
   if (impl.topLevels.insert(topLevel).second) {
     TestRegistry::RegisterTest(tessil::utility::AsciiToUTF16(std::string(topLevel).c_str()),

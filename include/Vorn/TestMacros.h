@@ -42,9 +42,10 @@
 //   VORN_TEST_F(Parser, "Parser.Buffer", Empty) { VORN_CHECK_EQ(buffer.Size(), 0u); }
 //
 // Tables. VORN_TEST_TABLE(path, table, row) makes one case per row of table, named by the row's
-// member `name` (text that converts to std::string_view, unique and without dots), under the
-// suite path; the body gets its row as `const Row& row`. The table is a named array or container
-// of static storage, filled when the module's static objects are made:
+// member `name` (UTF-8 text that converts to std::string_view, without dots), under the suite
+// path; the body gets its row as `const Row& row`. The table is a named array or container of
+// static storage that holds its rows when the macro's registration runs (a constant table, or
+// one defined above the macro in the same file), and keeps them where they are:
 //
 //   struct DigitsRow { const char* name; const char* text; int value; };
 //   const DigitsRow kDigits[] = {{"zero", "0", 0}, {"max", "2147483647", 2147483647}};
@@ -52,8 +53,9 @@
 //     VORN_CHECK_EQ(ParseInt(row.text).value, row.value);
 //   }
 //
-// All three macros are written at namespace scope. Inside their bodies VORN_CHECK keeps its own
-// message, naming the body function (Max_Test for the case Max) as its function.
+// All three macros are written at namespace scope. The body of the case Max is a function named
+// Max_Test, so a case may be named after the function it tests; VORN_CHECK, which keeps its own
+// message, names that function (vorn_row_test in a table's body).
 #pragma once
 
 #include <string_view>
@@ -123,8 +125,8 @@ VORN_DETAIL_MODULE_LOCAL inline CaseTable moduleCases;
 
 // The factory of a top-level suite. Key is worked out by the compiler from the spelling of the
 // path (TopLevelKey), so that all the cases of one top-level suite share one factory, made once
-// per module, whatever their number. Two different top-level suites of a module never share a
-// key: the table refuses the second one if they do.
+// per module, whatever their number. Should two different top-level suites of a module ever get
+// one key, the table refuses the second.
 template <unsigned long long Key>
 VORN_DETAIL_MODULE_LOCAL Test* TopLevelFactory() {
   return moduleCases.Build(&TopLevelFactory<Key>);
@@ -177,16 +179,20 @@ constexpr bool SpelledPathIsValid(const char* spelling) {
 }
 
 // Returns the key of the top-level suite of a path from its spelling: a hash of the literal's
-// text up to the first dot, or of the whole spelling when it is not a literal.
-constexpr unsigned long long TopLevelKey(const char* spelling) {
+// text up to the first dot. A path the compiler cannot read gets a key of its own place instead,
+// a hash of the spelling, the file and the line.
+constexpr unsigned long long TopLevelKey(const char* spelling, const char* file, int line) {
   unsigned long long hash = 14695981039346656037ull;
   const auto mix = [&hash](char c) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
   };
   if (*spelling != '"') {
-    mix('*');
     for (const char* p = spelling; *p != '\0'; ++p) mix(*p);
+    mix('\0');
+    for (const char* p = file; *p != '\0'; ++p) mix(*p);
+    for (unsigned n = static_cast<unsigned>(line); n != 0; n /= 10)
+      mix(static_cast<char>('0' + n % 10));
     return hash;
   }
   for (const char* p = spelling; *p == '"';) {
@@ -215,10 +221,10 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
                                                            " has an empty segment: a leading, " \
                                                            "trailing or doubled dot")
 
-#define VORN_DETAIL_ENTRY(path, name, body)                                  \
-  const ::Vorn::detail::CaseEntry vorn_detail_entry {                        \
-    path, name, __FILE__, __LINE__, body, nullptr,                           \
-        &::Vorn::detail::TopLevelFactory<::Vorn::detail::TopLevelKey(#path)> \
+#define VORN_DETAIL_ENTRY(path, name, body)                                                      \
+  const ::Vorn::detail::CaseEntry vorn_detail_entry {                                            \
+    path, name, __FILE__, __LINE__, body, nullptr,                                               \
+        &::Vorn::detail::TopLevelFactory<::Vorn::detail::TopLevelKey(#path, __FILE__, __LINE__)> \
   }
 
 #define VORN_DETAIL_TEST(id, path, Name)                                              \

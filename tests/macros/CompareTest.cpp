@@ -74,15 +74,22 @@ TEST(CompareTest, LiteralPathsAreCheckedByTheCompiler) {
   static_assert(Vorn::detail::SpelledPathIsValid(SPELLED(Path())));
 }
 
+// All the cases under one literal top-level name share a key, wherever they are; a path the
+// compiler cannot read gets a key of its own place.
+constexpr unsigned long long Key(const char* spelling, int line = 1, const char* file = "a.cpp") {
+  return Vorn::detail::TopLevelKey(spelling, file, line);
+}
+
 TEST(CompareTest, CasesOfOneTopLevelSuiteShareTheirKey) {
-  using Vorn::detail::TopLevelKey;
-  static_assert(TopLevelKey(SPELLED("Parser.Limits")) == TopLevelKey(SPELLED("Parser")));
-  static_assert(TopLevelKey(SPELLED("Parser.Limits")) == TopLevelKey(SPELLED("Par"
-                                                                             "ser.Digits")));
-  static_assert(TopLevelKey(SPELLED("Parser")) != TopLevelKey(SPELLED("Parsers")));
-  static_assert(TopLevelKey(SPELLED("Parser")) != TopLevelKey(SPELLED(Parser)));
-  static_assert(TopLevelKey(SPELLED(kPath)) == TopLevelKey(SPELLED(kPath)));
-  static_assert(TopLevelKey(SPELLED(kPath)) != TopLevelKey(SPELLED(kOther)));
+  static_assert(Key(SPELLED("Parser.Limits")) == Key(SPELLED("Parser"), 2, "b.cpp"));
+  static_assert(Key(SPELLED("Parser.Limits")) == Key(SPELLED("Par"
+                                                             "ser.Digits")));
+  static_assert(Key(SPELLED("Parser")) != Key(SPELLED("Parsers")));
+  static_assert(Key(SPELLED("Parser")) != Key(SPELLED(Parser)));
+  static_assert(Key(SPELLED(kPath)) == Key(SPELLED(kPath)));
+  static_assert(Key(SPELLED(kPath)) != Key(SPELLED(kOther)));
+  static_assert(Key(SPELLED(kPath), 1) != Key(SPELLED(kPath), 2));
+  static_assert(Key(SPELLED(kPath), 1, "a.cpp") != Key(SPELLED(kPath), 1, "b.cpp"));
 }
 
 std::string MessageOf(const Vorn::TestFailure& failure) {
