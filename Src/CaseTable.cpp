@@ -19,7 +19,13 @@ namespace Vorn {
 namespace detail {
 namespace {
 
-// A case of a table: a copy of the table's entry with the row's own name and row.
+// A case added to the table: its entry, and its row when it is a table's.
+struct Case {
+  const CaseEntry* entry;
+  const void* row;
+};
+
+// A case of a table: a copy of the table's entry with the row's own name.
 struct RowEntry {
   CaseEntry entry;
   std::string name;
@@ -53,7 +59,9 @@ std::string Refusal(const CaseEntry& entry, bool withPath) {
 }
 
 // Orders cases by file name, then line; a stable sort keeps the order of definition after that.
-bool DefinedBefore(const CaseEntry* a, const CaseEntry* b) {
+bool DefinedBefore(const Case& caseA, const Case& caseB) {
+  const CaseEntry* a = caseA.entry;
+  const CaseEntry* b = caseB.entry;
   if (a->file != b->file) {
     const int order =
         std::strcmp(a->file != nullptr ? a->file : "", b->file != nullptr ? b->file : "");
@@ -65,8 +73,8 @@ bool DefinedBefore(const CaseEntry* a, const CaseEntry* b) {
 }  // namespace
 
 struct CaseTable::Impl {
-  std::vector<const CaseEntry*> entries;  // in the order added, and in order once prepared
-  std::deque<RowEntry> rows;              // the entries of tables' rows, which the table owns
+  std::vector<Case> cases;    // in the order added, and in order once prepared
+  std::deque<RowEntry> rows;  // the entries of tables' rows, which the table owns
   std::unordered_set<std::string_view> topLevels;               // the top-level names registered
   std::unordered_map<TestFactory, std::string_view> factories;  // the top-level each one builds
   const CaseEntry* last = nullptr;
@@ -74,65 +82,70 @@ struct CaseTable::Impl {
   // Formed again by the first Build after an Add.
   bool prepared = false;
   std::string refusal;  // why the first refused case is refused
-  std::unordered_map<std::string_view, std::vector<const CaseEntry*>> byTopLevel;  // in order
+  std::unordered_map<std::string_view, std::vector<Case>> byTopLevel;  // in order
 
   void Prepare();
+  void Add(const CaseEntry& entry, const void* row);
 };
 
 void CaseTable::Impl::Prepare() {
   if (prepared) return;
   // Each file's cases arrive in the order of their definition, one file after the other; when
   // the files arrived in the order of their names too, there is nothing to sort.
-  if (!std::is_sorted(entries.begin(), entries.end(), &DefinedBefore)) {
-    std::stable_sort(entries.begin(), entries.end(), &DefinedBefore);
+  if (!std::is_sorted(cases.begin(), cases.end(), &DefinedBefore)) {
+    std::stable_sort(cases.begin(), cases.end(), &DefinedBefore);
   }
   refusal = collision;
   byTopLevel.clear();
   // Cases of one suite follow each other: the path is looked at when it changes.
   const char* lastPath = nullptr;
   std::string_view lastTopLevel;
-  std::vector<const CaseEntry*>* cases = nullptr;
-  for (const CaseEntry* entry : entries) {
-    const bool newPath = cases == nullptr || entry->path != lastPath;
+  std::vector<Case>* group = nullptr;
+  for (const Case& added : cases) {
+    const CaseEntry* entry = added.entry;
+    const bool newPath = group == nullptr || entry->path != lastPath;
     if (refusal.empty()) refusal = Refusal(*entry, newPath);
     if (newPath) {
       const std::string_view topLevel = TopLevelOf(entry->path);
-      if (cases == nullptr || topLevel != lastTopLevel) cases = &byTopLevel[topLevel];
+      if (group == nullptr || topLevel != lastTopLevel) group = &byTopLevel[topLevel];
       lastPath = entry->path;
       lastTopLevel = topLevel;
     }
-    cases->push_back(entry);
+    group->push_back(added);
   }
   prepared = true;
 }
 
 CaseTable::~CaseTable() { delete impl_; }
 
-void CaseTable::Add(const CaseEntry& entry) {
-  if (impl_ == nullptr) impl_ = new Impl;
-  Impl& impl = *impl_;
-  impl.entries.push_back(&entry);
-  impl.prepared = false;
+void CaseTable::Impl::Add(const CaseEntry& entry, const void* row) {
+  cases.push_back(Case{&entry, row});
+  prepared = false;
   // Most cases follow one of the same suite.
-  const CaseEntry* last = impl.last;
-  impl.last = &entry;
-  if (last != nullptr && last->factory == entry.factory &&
-      (last->path == entry.path || TopLevelOf(last->path) == TopLevelOf(entry.path))) {
+  const CaseEntry* previous = last;
+  last = &entry;
+  if (previous != nullptr && previous->factory == entry.factory &&
+      (previous->path == entry.path || TopLevelOf(previous->path) == TopLevelOf(entry.path))) {
     return;
   }
   const std::string_view topLevel = TopLevelOf(entry.path);
-  const auto [known, isNew] = impl.factories.try_emplace(entry.factory, topLevel);
-  if (!isNew && known->second != topLevel && impl.collision.empty()) {
-    impl.collision = "the test case \"" + std::string(entry.name) + "\" at " +
-                     (entry.file != nullptr ? entry.file : "") + ":" + std::to_string(entry.line) +
-                     " is refused: the key of its top-level suite \"" + std::string(topLevel) +
-                     "\" is the key of \"" + std::string(known->second) +
-                     "\" too; spell one of the two paths differently";
+  const auto [known, isNew] = factories.try_emplace(entry.factory, topLevel);
+  if (!isNew && known->second != topLevel && collision.empty()) {
+    collision = "the test case \"" + std::string(entry.name) + "\" at " +
+                (entry.file != nullptr ? entry.file : "") + ":" + std::to_string(entry.line) +
+                " is refused: the key of its top-level suite \"" + std::string(topLevel) +
+                "\" is the key of \"" + std::string(known->second) +
+                "\" too; spell one of the two paths differently";
   }
-  if (impl.topLevels.insert(topLevel).second) {
+  if (topLevels.insert(topLevel).second) {
     TestRegistry::RegisterTest(tessil::utility::AsciiToUTF16(std::string(topLevel).c_str()),
                                entry.factory);
   }
+}
+
+void CaseTable::Add(const CaseEntry& entry) {
+  if (impl_ == nullptr) impl_ = new Impl;
+  impl_->Add(entry, nullptr);
 }
 
 void CaseTable::AddRow(const CaseEntry& entry, std::string_view name, const void* row) {
@@ -140,8 +153,7 @@ void CaseTable::AddRow(const CaseEntry& entry, std::string_view name, const void
   impl_->rows.push_back(RowEntry{entry, std::string(name)});
   RowEntry& added = impl_->rows.back();
   added.entry.name = added.name.c_str();
-  added.entry.row = row;
-  Add(added.entry);
+  impl_->Add(added.entry, row);
 }
 
 Test* CaseTable::Build(TestFactory factory) {
@@ -152,13 +164,14 @@ Test* CaseTable::Build(TestFactory factory) {
   if (built == impl_->factories.end()) return nullptr;
   const std::string_view topLevel = built->second;
   auto top = std::make_unique<TestSuite>(std::string(topLevel));
-  const auto cases = impl_->byTopLevel.find(topLevel);
-  if (cases == impl_->byTopLevel.end()) return top.release();
+  const auto group = impl_->byTopLevel.find(topLevel);
+  if (group == impl_->byTopLevel.end()) return top.release();
   // The suites below the top level, by their path: "Parser.Limits" for Limits.
   std::unordered_map<std::string_view, TestSuite*> suites;
   const char* lastPath = nullptr;
   TestSuite* lastSuite = nullptr;
-  for (const CaseEntry* entry : cases->second) {
+  for (const Case& added : group->second) {
+    const CaseEntry* entry = added.entry;
     if (entry->path != lastPath) {
       const std::string_view text(entry->path);
       TestSuite* suite = top.get();
@@ -178,7 +191,7 @@ Test* CaseTable::Build(TestFactory factory) {
       lastPath = entry->path;
       lastSuite = suite;
     }
-    std::unique_ptr<MacroCase> testCase = MacroCase::Make(*entry);
+    std::unique_ptr<MacroCase> testCase = MacroCase::Make(*entry, added.row);
     lastSuite->AddTest(testCase.get());
     testCase.release();
   }

@@ -14,17 +14,19 @@ namespace detail {
 // outlives the tree.
 class MacroCase : public TestCaseBase {
  public:
-  // Returns a new case for the entry, named by its name read as UTF-8.
-  static std::unique_ptr<MacroCase> Make(const CaseEntry& entry);
+  // Returns a new case for the entry and the row its body gets, named by the entry's name read
+  // as UTF-8.
+  static std::unique_ptr<MacroCase> Make(const CaseEntry& entry, const void* row);
 
   // Runs the body; fails with the recorded expectations, then any failure of the body's own.
   void Execute(TestContext& context) override;
 
  private:
-  MacroCase(const CaseEntry& entry, const StdConstString& asciiName);
-  MacroCase(const CaseEntry& entry, const UTF16String& name);
+  MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName);
+  MacroCase(const CaseEntry& entry, const void* row, const UTF16String& name);
 
   const CaseEntry* entry_;
+  const void* row_;
 };
 
 }  // namespace detail

@@ -53,16 +53,16 @@ struct InsideCaseBody {
 };
 
 // What a failure does: a check throws at once, an expectation is recorded.
-enum class FailureKind { kCheck, kExpectation };
+enum class FailureKind : unsigned char { kCheck, kExpectation };
 
 // One check as written: a constant of its own beside it, so that the check passes one address.
 struct CheckInfo {
   const char* file;
+  const char* function;  // the enclosing function's name, __func__; null in a case's body
+  const char* text;      // what was checked, as written: "a == b", "statement throws Type"
   int line;
-  const char* function;  // the enclosing function's name, __func__
-  bool inCaseBody;       // written in a VORN_TEST body: the message names the running case
   FailureKind kind;
-  const char* text;  // what was checked, as written: "a == b", "statement throws Type"
+  bool inCaseBody;  // written in a VORN_TEST body: the message names the running case
 };
 
 // Fails with the check's own text (UTF-8): throws a TestFailure for a check, records the message
@@ -191,11 +191,13 @@ void CompareNear(const CheckInfo& check, const A& a, const B& b, const T& tolera
 // Outside a VORN_TEST body, checks find this alias; see Vorn::detail::InsideCaseBody.
 using vorn_detail_site = ::Vorn::detail::OutsideCaseBody;
 
-// Declares the check's CheckInfo, vorn_detail_check.
-#define VORN_DETAIL_CHECK_INFO(kind, text)                       \
-  static constexpr ::Vorn::detail::CheckInfo vorn_detail_check { \
-    __FILE__, __LINE__, __func__, vorn_detail_site::kInCaseBody, \
-        ::Vorn::detail::FailureKind::kind, text                  \
+// Declares the check's CheckInfo, vorn_detail_check. A module holds one per check, which the
+// loader relocates: alignas(8), their natural alignment, keeps the compiler from padding each of
+// them to 32 bytes, and a case's body, whose messages name the case, leaves out __func__.
+#define VORN_DETAIL_CHECK_INFO(kind, text)                                        \
+  alignas(8) static constexpr ::Vorn::detail::CheckInfo vorn_detail_check {       \
+    __FILE__, vorn_detail_site::kInCaseBody ? nullptr : __func__, text, __LINE__, \
+        ::Vorn::detail::FailureKind::kind, vorn_detail_site::kInCaseBody          \
   }
 
 #define VORN_DETAIL_COMPARE(kind, relation, op, a, b)                                     \

@@ -74,15 +74,15 @@ namespace detail {
 // The body of a case: the running request's context and, for a table's case, its row.
 using CaseBody = void (*)(TestContext& context, const void* row);
 
-// One test case as a macro describes it; lives in the test module as long as the module is loaded.
+// One test case as a macro describes it, or a table of them; lives in the test module as long as
+// the module is loaded.
 struct CaseEntry {
   const char* path;  // the dotted path of the case's suite, such as "Parser.Limits"
-  const char* name;  // the case's own name, UTF-8
+  const char* name;  // the case's own name, UTF-8; empty for a table
   const char* file;  // where the case is defined
-  int line;
   CaseBody body;
-  const void* row;      // what body gets as its row; null for a case that is not a table's
   TestFactory factory;  // builds the top-level suite on path; see TopLevelFactory
+  int line;
 };
 
 // The cases of one test module and the suites they hang in. The one table of a module,
@@ -100,7 +100,7 @@ class VORNUNITTESTING_API CaseTable {
   // suite's name with TestRegistry.
   void Add(const CaseEntry& entry);
 
-  // Adds a case of the table described by entry: a copy of entry with the name and row given.
+  // Adds a case of the table described by entry: its row, named name.
   void AddRow(const CaseEntry& entry, std::string_view name, const void* row);
 
   // Returns a new top-level suite holding, in order, every case of the module whose entry names
@@ -221,10 +221,13 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
                                                            " has an empty segment: a leading, " \
                                                            "trailing or doubled dot")
 
-#define VORN_DETAIL_ENTRY(path, name, body)                                                      \
-  const ::Vorn::detail::CaseEntry vorn_detail_entry {                                            \
-    path, name, __FILE__, __LINE__, body, nullptr,                                               \
-        &::Vorn::detail::TopLevelFactory<::Vorn::detail::TopLevelKey(#path, __FILE__, __LINE__)> \
+// Declares the case's CaseEntry, vorn_detail_entry; alignas(8), its natural alignment, keeps the
+// compiler from padding each of a module's entries to 64 bytes.
+#define VORN_DETAIL_ENTRY(path, name, body)                                                       \
+  alignas(8) const ::Vorn::detail::CaseEntry vorn_detail_entry {                                  \
+    path, name, __FILE__, body,                                                                   \
+        &::Vorn::detail::TopLevelFactory<::Vorn::detail::TopLevelKey(#path, __FILE__, __LINE__)>, \
+        __LINE__                                                                                  \
   }
 
 #define VORN_DETAIL_TEST(id, path, Name)                                              \
