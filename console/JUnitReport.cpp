@@ -79,11 +79,63 @@ void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
   AppendNarrowAttribute(suite.stamp, "hostname", hostname_);
   suites_.push_back(std::move(suite));
   open_ = true;
+  // Every selected case as a crash would leave it unrun, made once for the run.
+  started_ = 0;
+  unrunCases_.clear();
+  unrunStarts_.clear();
+  for (const Vorn::CaseName& name : start.SelectedCaseNames()) {
+    unrunStarts_.push_back(unrunCases_.size());
+    AppendSkipped(unrunCases_, name, "not run: a crash ended the test sequence");
+  }
+  unrunStarts_.push_back(unrunCases_.size());
 }
 
-void JUnitReport::OnCaseStart(const Vorn::CaseName&) { tee_->StartCapture(); }
+void JUnitReport::OnCaseStart(const Vorn::CaseName& name) {
+  crashReady_ = false;
+  tee_->StartCapture();
+  if (open_) PrepareCrash(name);
+  ++started_;
+}
+
+void JUnitReport::PrepareCrash(const Vorn::CaseName& name) {
+  const std::size_t cases = unrunStarts_.size() - 1;
+  crashUnrunFrom_ = started_ + 1 < cases ? started_ + 1 : cases;
+  const auto unrun = static_cast<std::int64_t>(cases - crashUnrunFrom_);
+  crashStart_.clear();
+  AppendDocumentStart(crashStart_, 1 + unrun, 1);
+  crashSuiteStart_.clear();
+  AppendSuiteStart(crashSuiteStart_, suites_.back(), 1 + unrun, 1, unrun);
+  crashCase_ = "    <testcase";
+  AppendAttribute(crashCase_, "name", name.name);
+  AppendClassname(crashCase_, name);
+  crashCase_ += " time=\"0.000000\">\n      <error message=\"crashed: ";
+  crashReady_ = true;
+}
+
+std::size_t JUnitReport::CrashPieces(
+    const char* how, tessil::system::CrashPiece (&pieces)[kCrashPieces]) const noexcept {
+  if (!crashReady_) return 0;
+  std::size_t howSize = 0;
+  while (how[howSize] != '\0') ++howSize;
+  static const char kCaseEnd[] = "\" type=\"crash\"/>\n    </testcase>\n";
+  static const char kDocumentEnd[] = "  </testsuite>\n</testsuites>\n";
+  const Suite& suite = suites_.back();
+  const std::size_t unrunFrom = unrunStarts_[crashUnrunFrom_];
+  std::size_t count = 0;
+  pieces[count++] = {crashStart_.data(), crashStart_.size()};
+  pieces[count++] = {closedSuites_.data(), closedSuites_.size()};
+  pieces[count++] = {crashSuiteStart_.data(), crashSuiteStart_.size()};
+  pieces[count++] = {suite.cases.data(), suite.cases.size()};
+  pieces[count++] = {crashCase_.data(), crashCase_.size()};
+  pieces[count++] = {how, howSize};
+  pieces[count++] = {kCaseEnd, sizeof kCaseEnd - 1};
+  pieces[count++] = {unrunCases_.data() + unrunFrom, unrunCases_.size() - unrunFrom};
+  pieces[count++] = {kDocumentEnd, sizeof kDocumentEnd - 1};
+  return count;
+}
 
 void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
+  crashReady_ = false;
   const UTF16String& written = tee_->StopCapture();
   if (!open_) return;
   Suite& suite = suites_.back();
@@ -131,15 +183,18 @@ void JUnitReport::OnRunEnd(const Vorn::RunSummary& summary) {
   for (const Vorn::CaseName& name : summary.unrun) {
     ++suite.tests;
     ++suite.skipped;
-    suite.cases += "    <testcase";
-    AppendAttribute(suite.cases, "name", name.name);
-    AppendClassname(suite.cases, name);
-    suite.cases +=
-        " time=\"0.000000\">\n"
-        "      <skipped message=\"not run: an error ended the test sequence\"/>\n"
-        "    </testcase>\n";
+    AppendSkipped(suite.cases, name, "not run: an error ended the test sequence");
   }
   CloseSuite();
+}
+
+void JUnitReport::AppendSkipped(std::string& out, const Vorn::CaseName& name, const char* message) {
+  out += "    <testcase";
+  AppendAttribute(out, "name", name.name);
+  AppendClassname(out, name);
+  out += " time=\"0.000000\">\n      <skipped message=\"";
+  out += message;
+  out += "\"/>\n    </testcase>\n";
 }
 
 void JUnitReport::AppendClassname(std::string& out, const Vorn::CaseName& name) {
@@ -156,42 +211,60 @@ void JUnitReport::AppendClassname(std::string& out, const Vorn::CaseName& name) 
 }
 
 void JUnitReport::LineEnded() {
+  crashReady_ = false;
   tee_->StopCapture();
   CloseSuite();
 }
 
-void JUnitReport::CloseSuite() { open_ = false; }
+void JUnitReport::CloseSuite() {
+  if (open_) AppendSuite(closedSuites_, suites_.back());
+  open_ = false;
+}
+
+void JUnitReport::AppendSuiteStart(std::string& out, const Suite& suite, std::int64_t tests,
+                                   std::int64_t errors, std::int64_t skipped) {
+  out += "  <testsuite";
+  out += suite.name;
+  AppendCounts(out, suite.tests + tests, suite.failures, suite.errors + errors);
+  out += " skipped=\"" + std::to_string(suite.skipped + skipped) + "\"";
+  AppendTime(out, suite.time);
+  out += suite.stamp;
+  out += ">\n";
+}
+
+void JUnitReport::AppendSuite(std::string& out, const Suite& suite) {
+  AppendSuiteStart(out, suite, 0, 0, 0);
+  out += suite.cases;
+  out += "  </testsuite>\n";
+}
+
+void JUnitReport::AppendDocumentStart(std::string& out, std::int64_t tests,
+                                      std::int64_t errors) const {
+  std::int64_t allTests = tests;
+  std::int64_t failures = 0;
+  std::int64_t allErrors = errors;
+  std::chrono::nanoseconds time{0};
+  for (const Suite& suite : suites_) {
+    allTests += suite.tests;
+    failures += suite.failures;
+    allErrors += suite.errors;
+    time += suite.time;
+  }
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites";
+  AppendCounts(out, allTests, failures, allErrors);
+  AppendTime(out, time);
+  out += ">\n";
+}
 
 std::string JUnitReport::Document() const {
-  std::int64_t tests = 0;
-  std::int64_t failures = 0;
-  std::int64_t errors = 0;
-  std::chrono::nanoseconds time{0};
-  std::size_t size = 0;
+  std::size_t size = 400;
   for (const Suite& suite : suites_) {
-    tests += suite.tests;
-    failures += suite.failures;
-    errors += suite.errors;
-    time += suite.time;
     size += suite.name.size() + suite.stamp.size() + suite.cases.size() + 200;
   }
   std::string out;
-  out.reserve(size + 200);
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites";
-  AppendCounts(out, tests, failures, errors);
-  AppendTime(out, time);
-  out += ">\n";
-  for (const Suite& suite : suites_) {
-    out += "  <testsuite";
-    out += suite.name;
-    AppendCounts(out, suite.tests, suite.failures, suite.errors);
-    out += " skipped=\"" + std::to_string(suite.skipped) + "\"";
-    AppendTime(out, suite.time);
-    out += suite.stamp;
-    out += ">\n";
-    out += suite.cases;
-    out += "  </testsuite>\n";
-  }
+  out.reserve(size);
+  AppendDocumentStart(out, 0, 0);
+  for (const Suite& suite : suites_) AppendSuite(out, suite);
   out += "</testsuites>\n";
   return out;
 }
