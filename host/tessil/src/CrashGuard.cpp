@@ -26,6 +26,11 @@
 #define TESSIL_SANITIZER_HANDLES_CRASHES 1
 #endif
 #endif
+#if defined(TESSIL_SANITIZER_HANDLES_CRASHES)
+constexpr bool kSanitizerHandlesCrashes = true;
+#else
+constexpr bool kSanitizerHandlesCrashes = false;
+#endif
 
 namespace tessil {
 namespace system {
@@ -167,29 +172,20 @@ void Uninstall() {
 }  // namespace
 
 CrashGuard::CrashGuard(CrashCallback callback, void* data) {
-#if !defined(TESSIL_SANITIZER_HANDLES_CRASHES)
-  if (installed.exchange(true)) return;
+  if (kSanitizerHandlesCrashes || installed.exchange(true)) return;
   owner_ = true;
   crashCallback = callback;
   crashData = data;
   entered = false;
   Install();
-#else
-  (void)callback;
-  (void)data;
-#endif
 }
 
 CrashGuard::~CrashGuard() {
-#if !defined(TESSIL_SANITIZER_HANDLES_CRASHES)
   if (!owner_) return;
   Uninstall();
   crashCallback = nullptr;
   crashData = nullptr;
   installed = false;
-#else
-  (void)owner_;
-#endif
 }
 
 bool CrashGuard::Active() { return installed; }
