@@ -1,12 +1,36 @@
 // The console's last words when a test case crashes.
 #include "CrashReport.h"
 
-#include <tessil/UTF16String.h>
-
 namespace vorn_console {
 namespace {
 
-constexpr char kOutsideCase[] = "vorn-console: crashed outside a test case: ";
+// Writes text to standard error.
+void WriteError(const char* text, std::size_t size) noexcept {
+  const tessil::system::CrashPiece piece{text, size};
+  tessil::system::WriteAllAfterCrash(2, &piece, 1);
+}
+
+void WriteError(const char* text) noexcept {
+  std::size_t size = 0;
+  while (text[size] != '\0') ++size;
+  WriteError(text, size);
+}
+
+// Writes the UTF-16 text to standard error as UTF-8, a piece at a time, allocating nothing.
+void WriteErrorUTF16(const UTF16String& text) noexcept {
+  constexpr std::size_t kPiece = 256;
+  char bytes[tessil::utility::kMaxUTF8BytesPerUnit * kPiece];
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t count = text.size() - at < kPiece ? text.size() - at : kPiece;
+    // A surrogate pair stays together.
+    if (count == kPiece && text[at + count - 1] >= 0xD800 && text[at + count - 1] <= 0xDBFF) {
+      --count;
+    }
+    const char* end = tessil::utility::EncodeUTF8(text.data() + at, count, bytes);
+    WriteError(bytes, static_cast<std::size_t>(end - bytes));
+    at += count;
+  }
+}
 
 }  // namespace
 
@@ -15,31 +39,31 @@ CrashReport::CrashReport(tessil::console::ConsoleOutputBuffer& output, const JUn
     : output_(&output),
       junit_(junit),
       file_(junit != nullptr ? new tessil::system::CrashFile(junitPath) : nullptr),
-      line_(kOutsideCase),
       guard_(&CrashReport::OnCrash, this) {}
 
 CrashReport::~CrashReport() = default;
 
 void CrashReport::OnCaseStart(const Vorn::CaseName& name) {
-  line_ = "vorn-console: " + tessil::utility::UTF16ToUTF8(name.qualifiedName) + " crashed: ";
+  running_.assign(name.qualifiedName);
+  inCase_ = true;
 }
 
-void CrashReport::OnCaseEnd(const Vorn::CaseResult&) { line_ = kOutsideCase; }
+void CrashReport::OnCaseEnd(const Vorn::CaseResult&) { inCase_ = false; }
 
 void CrashReport::OnCrash(const char* how, void* data) noexcept {
-  const auto* self = static_cast<const CrashReport*>(data);
+  auto* self = static_cast<CrashReport*>(data);
   // What the cases wrote so far stays: out first, before anything is said about the crash.
   self->output_->WritePendingAfterCrash();
-  std::size_t howSize = 0;
-  while (how[howSize] != '\0') ++howSize;
-  const tessil::system::CrashPiece line[] = {
-      {self->line_.data(), self->line_.size()}, {how, howSize}, {"\n", 1}};
-  tessil::system::WriteAllAfterCrash(2, line, 3);
-  if (self->junit_ != nullptr) {
-    tessil::system::CrashPiece pieces[JUnitReport::kCrashPieces];
-    const std::size_t count = self->junit_->CrashPieces(how, pieces);
-    if (count != 0) self->file_->Write(pieces, count);
+  if (self->inCase_) {
+    WriteError("vorn-console: ");
+    WriteErrorUTF16(self->running_);
+    WriteError(" crashed: ");
+  } else {
+    WriteError("vorn-console: crashed outside a test case: ");
   }
+  WriteError(how);
+  WriteError("\n", 1);
+  if (self->junit_ != nullptr) self->junit_->WriteCrashed(how, *self->file_);
 }
 
 }  // namespace vorn_console

@@ -7,6 +7,7 @@
 #include <Vorn/TestListener.h>
 #include <tessil/ConsoleOutputBuffer.h>
 #include <tessil/CrashGuard.h>
+#include <tessil/UTF16String.h>
 
 #include "JUnitReport.h"
 
@@ -16,7 +17,8 @@ namespace vorn_console {
 // output buffer still holds, says on standard error which case crashed and how ("vorn-console:
 // root.Crash.Segv crashed: SIGSEGV (segmentation fault)"), writes the JUnit report with that case
 // as an error and the run's cases after it as skipped, if there is a report, and leaves the process
-// to die of the crash. Everything it writes in the crash is prepared when a case starts. The
+// to die of the crash. What it writes in the crash is ready before each case starts; the crash
+// only encodes and writes it. The
 // buffer, the report and the path are not owned and outlive the object; the report may be null.
 class CrashReport : public Vorn::TestListener {
  public:
@@ -35,8 +37,9 @@ class CrashReport : public Vorn::TestListener {
   tessil::console::ConsoleOutputBuffer* output_;
   const JUnitReport* junit_;
   std::unique_ptr<tessil::system::CrashFile> file_;
-  // The start of the standard error line for a crash now: "vorn-console: NAME crashed: ".
-  std::string line_;
+  // The qualified name of the running case, its storage kept from case to case.
+  UTF16String running_;
+  bool inCase_ = false;
   // Made last and undone first, so that a crash never finds the rest half made.
   tessil::system::CrashGuard guard_;
 };

@@ -19,9 +19,8 @@ namespace vorn_console {
 // output (<system-out>, taken from the tee), and a <testcase> with <skipped> for each selected
 // case a termination left unrun. The tee is not owned and outlives the report.
 //
-// While a case runs, the report also holds the document as it would be if that case crashed: the
-// case with an <error> and the run's cases after it with <skipped>. CrashPieces hands it out in
-// pieces that a crash callback can write without building anything.
+// While a case runs, the report can also write the document as it would be if that case crashed:
+// the case with an <error> and the run's cases after it with <skipped>, in a crash callback.
 class JUnitReport : public Vorn::TestListener {
  public:
   // Takes what the cases write from tee; names the machine hostname in every suite.
@@ -39,13 +38,11 @@ class JUnitReport : public Vorn::TestListener {
   // Returns the whole document: <testsuites> with the suites so far.
   std::string Document() const;
 
-  // The most pieces CrashPieces hands out.
-  static constexpr std::size_t kCrashPieces = 10;
-  // While a case runs (between its OnCaseStart and OnCaseEnd), sets pieces to the document with
-  // that case crashed as how tells, and returns how many there are; otherwise returns 0. Only
-  // reads what OnCaseStart prepared: safe in a crash callback.
-  std::size_t CrashPieces(const char* how,
-                          tessil::system::CrashPiece (&pieces)[kCrashPieces]) const noexcept;
+  // While a case runs (between its OnCaseStart and OnCaseEnd), writes file whole with the
+  // document as it would be if that case crashed as how tells, and returns whether it was
+  // written; otherwise returns false. Builds nothing and allocates nothing: safe in a crash
+  // callback.
+  bool WriteCrashed(const char* how, tessil::system::CrashFile& file) const noexcept;
 
  private:
   struct Suite {
@@ -60,16 +57,14 @@ class JUnitReport : public Vorn::TestListener {
   };
 
   void CloseSuite();
-  // Appends the whole <testsuite> element of suite.
-  static void AppendSuite(std::string& out, const Suite& suite);
-  // Appends the <testsuite> start tag of suite, with extra cases counted as tests, errors and
-  // skipped ones.
-  static void AppendSuiteStart(std::string& out, const Suite& suite, std::int64_t tests,
-                               std::int64_t errors, std::int64_t skipped);
-  // Appends the XML declaration and the <testsuites> start tag, with extra cases counted.
-  void AppendDocumentStart(std::string& out, std::int64_t tests, std::int64_t errors) const;
-  // Prepares the pieces of the document with the case crashed.
-  void PrepareCrash(const Vorn::CaseName& name);
+  // Hands add (a callable taking a pointer and a size) the <testsuite> start tag of suite, with
+  // extra cases counted as tests, errors and skipped ones.
+  template <typename Add>
+  static void EmitSuiteStart(const Add& add, const Suite& suite, std::int64_t tests,
+                             std::int64_t errors, std::int64_t skipped);
+  // Hands add the XML declaration and the <testsuites> start tag, with extra cases counted.
+  template <typename Add>
+  void EmitDocumentStart(const Add& add, std::int64_t tests, std::int64_t errors) const;
   // Appends a <testcase> with <skipped> and message for a case left unrun.
   void AppendSkipped(std::string& out, const Vorn::CaseName& name, const char* message);
   // Appends the classname attribute: the qualified path of the case's suite.
@@ -81,20 +76,15 @@ class JUnitReport : public Vorn::TestListener {
   bool open_ = false;
   UTF16String suitePath_;
   std::string classname_;
-  // The suites closed so far, as the document holds them.
-  std::string closedSuites_;
   // The <testcase> elements, each with <skipped>, of the current run's selected cases, and where
-  // each begins, one more for the end.
+  // each begins, one more for the end: made when a run starts, for a crash.
   std::string unrunCases_;
   std::vector<std::size_t> unrunStarts_;
-  // How many cases of the current run started.
+  // How many cases of the current run started, and the index of the running one.
   std::size_t started_ = 0;
-  // The pieces of the document with the running case crashed, when crashReady_.
+  std::size_t running_ = 0;
+  // Whether a case runs that a crash would find in unrunCases_.
   bool crashReady_ = false;
-  std::string crashStart_;
-  std::string crashSuiteStart_;
-  std::string crashCase_;
-  std::size_t crashUnrunFrom_ = 0;
 };
 
 }  // namespace vorn_console

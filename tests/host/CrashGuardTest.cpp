@@ -24,7 +24,7 @@ std::string Read(const std::string& path) {
 
 // What the callback writes: a line on standard error and a file in pieces.
 struct Scene {
-  const tessil::system::CrashFile* file;
+  tessil::system::CrashFile* file;
 };
 
 void WriteLastWords(const char* how, void* data) noexcept {
@@ -32,8 +32,13 @@ void WriteLastWords(const char* how, void* data) noexcept {
   while (how[size] != '\0') ++size;
   const tessil::system::CrashPiece line[] = {{"crashed: ", 9}, {how, size}, {"\n", 1}};
   tessil::system::WriteAllAfterCrash(2, line, 3);
-  const tessil::system::CrashPiece report[] = {{"<", 1}, {how, size}, {">", 1}, {"", 0}};
-  static_cast<Scene*>(data)->file->Write(report, 4);
+  tessil::system::CrashFile& file = *static_cast<Scene*>(data)->file;
+  if (!file.Begin()) return;
+  file.Add("<", 1);
+  file.Add(how, size);
+  file.Add("", 0);
+  file.Add(">", 1);
+  file.End();
 }
 
 class CrashGuardTest : public ::testing::Test {
@@ -44,10 +49,16 @@ class CrashGuardTest : public ::testing::Test {
       const tessil::system::CrashGuard probe(&WriteLastWords, nullptr);
       if (!tessil::system::CrashGuard::Active()) GTEST_SKIP() << "the sanitizer owns the signals";
     }
+    // Each test a file of its own: ctest runs them side by side.
+    path_ = std::string("crash-guard-test-") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    for (char& c : path_) {
+      if (c == '/') c = '-';
+    }
     std::remove(path_.c_str());
   }
 
-  std::string path_ = "crash-guard-test-report.txt";
+  std::string path_;
 };
 
 struct SignalRow {
@@ -63,7 +74,7 @@ class CrashGuardSignals : public CrashGuardTest, public ::testing::WithParamInte
 
 TEST_P(CrashGuardSignals, CallBackThenDieOfTheSameSignal) {
   const SignalRow& row = GetParam();
-  const tessil::system::CrashFile file(path_);
+  tessil::system::CrashFile file(path_);
   Scene scene{&file};
   EXPECT_EXIT(
       {
@@ -90,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(CrashGuardTest, AFaultOfTheCodeItselfIsCaught) {
-  const tessil::system::CrashFile file(path_);
+  tessil::system::CrashFile file(path_);
   Scene scene{&file};
   EXPECT_EXIT(
       {
@@ -123,15 +134,19 @@ TEST_F(CrashGuardTest, TheHandlingBeforeComesBackAndASecondGuardChangesNothing) 
 }
 
 TEST_F(CrashGuardTest, ACrashFileIsWrittenWholeAndReplaced) {
-  const tessil::system::CrashFile file(path_);
-  const tessil::system::CrashPiece first[] = {{"one ", 4}, {"two", 3}};
-  ASSERT_TRUE(file.Write(first, 2));
+  tessil::system::CrashFile file(path_);
+  ASSERT_TRUE(file.Begin());
+  file.Add("one ", 4);
+  file.Add("two", 3);
+  ASSERT_TRUE(file.End());
   EXPECT_EQ(Read(path_), "one two");
-  const tessil::system::CrashPiece second[] = {{"three", 5}};
-  ASSERT_TRUE(file.Write(second, 1));
+  ASSERT_TRUE(file.Begin());
+  file.Add("three", 5);
+  ASSERT_TRUE(file.End());
   EXPECT_EQ(Read(path_), "three");
-  const tessil::system::CrashFile nowhere("no-such-folder/report.txt");
-  EXPECT_FALSE(nowhere.Write(second, 1));
+  tessil::system::CrashFile nowhere("no-such-folder/report.txt");
+  EXPECT_FALSE(nowhere.Begin());
+  EXPECT_FALSE(nowhere.End());
   std::remove(path_.c_str());
 }
 

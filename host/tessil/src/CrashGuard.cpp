@@ -203,6 +203,8 @@ bool WriteAllAfterCrash(int fd, const CrashPiece* pieces, std::size_t count) noe
 struct CrashFile::State {
   std::wstring path;
   std::wstring temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  bool failed = false;
 };
 
 CrashFile::CrashFile(const std::string& path) : state_(new State) {
@@ -213,24 +215,29 @@ CrashFile::CrashFile(const std::string& path) : state_(new State) {
   }
 }
 
-bool CrashFile::Write(const CrashPiece* pieces, std::size_t count) const noexcept {
+bool CrashFile::Begin() noexcept {
   if (state_->path.empty()) return false;
-  HANDLE file = CreateFileW(state_->temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool written = true;
-  for (std::size_t i = 0; i < count && written; ++i) {
-    const char* bytes = pieces[i].data;
-    std::size_t left = pieces[i].size;
-    while (left > 0 && written) {
-      const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-      DWORD done = 0;
-      written = WriteFile(file, bytes, chunk, &done, nullptr) != 0;
-      bytes += done;
-      left -= done;
-    }
+  state_->file = CreateFileW(state_->temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  state_->failed = state_->file == INVALID_HANDLE_VALUE;
+  return !state_->failed;
+}
+
+void CrashFile::Add(const char* data, std::size_t size) noexcept {
+  while (size > 0 && !state_->failed) {
+    const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD done = 0;
+    state_->failed = WriteFile(state_->file, data, chunk, &done, nullptr) == 0;
+    data += done;
+    size -= done;
   }
-  if (!CloseHandle(file)) written = false;
+}
+
+bool CrashFile::End() noexcept {
+  if (state_->file == INVALID_HANDLE_VALUE) return false;
+  bool written = !state_->failed;
+  if (!CloseHandle(state_->file)) written = false;
+  state_->file = INVALID_HANDLE_VALUE;
   if (written &&
       !MoveFileExW(state_->temporary.c_str(), state_->path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     written = false;
@@ -244,6 +251,8 @@ bool CrashFile::Write(const CrashPiece* pieces, std::size_t count) const noexcep
 struct CrashFile::State {
   std::string path;
   std::string temporary;
+  int fd = -1;
+  bool failed = false;
 };
 
 CrashFile::CrashFile(const std::string& path) : state_(new State) {
@@ -251,25 +260,29 @@ CrashFile::CrashFile(const std::string& path) : state_(new State) {
   state_->temporary = path + ".tmp" + std::to_string(getpid());
 }
 
-bool CrashFile::Write(const CrashPiece* pieces, std::size_t count) const noexcept {
-  const int fd = open(state_->temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool written = true;
-  for (std::size_t i = 0; i < count && written; ++i) {
-    const char* bytes = pieces[i].data;
-    std::size_t left = pieces[i].size;
-    while (left > 0) {
-      const ssize_t done = write(fd, bytes, left);
-      if (done < 0) {
-        if (errno == EINTR) continue;
-        written = false;
-        break;
-      }
-      bytes += done;
-      left -= static_cast<std::size_t>(done);
+bool CrashFile::Begin() noexcept {
+  state_->fd = open(state_->temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  state_->failed = state_->fd < 0;
+  return !state_->failed;
+}
+
+void CrashFile::Add(const char* data, std::size_t size) noexcept {
+  while (size > 0 && !state_->failed) {
+    const ssize_t done = write(state_->fd, data, size);
+    if (done < 0) {
+      if (errno != EINTR) state_->failed = true;
+      continue;
     }
+    data += done;
+    size -= static_cast<std::size_t>(done);
   }
-  if (close(fd) != 0) written = false;
+}
+
+bool CrashFile::End() noexcept {
+  if (state_->fd < 0) return false;
+  bool written = !state_->failed;
+  if (close(state_->fd) != 0) written = false;
+  state_->fd = -1;
   if (written && rename(state_->temporary.c_str(), state_->path.c_str()) != 0) written = false;
   if (!written) unlink(state_->temporary.c_str());
   return written;

@@ -50,7 +50,8 @@ class TESSIL_API CrashGuard {
 TESSIL_API bool WriteAllAfterCrash(int fd, const CrashPiece* pieces, std::size_t count) noexcept;
 
 // A file that a crash callback can still write whole: its name, and the name of the temporary
-// beside it, are prepared when the object is made.
+// beside it, are prepared when the object is made. Begin, Add and End are safe in a crash
+// callback.
 class TESSIL_API CrashFile {
  public:
   // Prepares writing the file at the UTF-8 path.
@@ -59,10 +60,13 @@ class TESSIL_API CrashFile {
   CrashFile& operator=(const CrashFile&) = delete;
   ~CrashFile();
 
-  // Writes the pieces as the whole content of the file: into the temporary, then renamed over the
-  // file, so that a reader sees the old file or the new one. Safe in a crash callback. Returns
-  // false, removing the temporary, when that fails.
-  bool Write(const CrashPiece* pieces, std::size_t count) const noexcept;
+  // Starts the file's new content, in the temporary; returns false when it cannot be made.
+  bool Begin() noexcept;
+  // Adds bytes to the content; after a failed write, does nothing.
+  void Add(const char* data, std::size_t size) noexcept;
+  // Ends the content and renames the temporary over the file, so that a reader sees the old file
+  // or the new one. Returns false, removing the temporary, when a write or the rename failed.
+  bool End() noexcept;
 
  private:
   struct State;
