@@ -9,6 +9,7 @@
 #include <tessil/ConsoleOutputBuffer.h>
 #include <tessil/UTF16Stream.h>
 
+#include "CrashReport.h"
 #include "ExitStatus.h"
 #include "JUnitReport.h"
 #include "OutputTee.h"
@@ -90,6 +91,7 @@ class ConsoleSession {
   bool forgiving_ = false;
   RunResults results_;
   std::unique_ptr<JUnitReport> junit_;
+  std::unique_ptr<CrashReport> crash_;
 };
 
 }  // namespace vorn_console

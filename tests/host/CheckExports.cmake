@@ -26,6 +26,7 @@ set(required
   "Vorn::TestDriver::AddListener(Vorn::TestListener*)"
   "Vorn::TestDriver::RemoveListener(Vorn::TestListener*)"
   "Vorn::RunStart::SelectedCount() const"
+  "Vorn::RunStart::SelectedCaseNames() const"
   "Vorn::TestListener::OnCaseEnd(Vorn::CaseResult const&)"
   "Vorn::TestContext::SetTraceOut("
   "Vorn::TestContext::TraceOut() const"
