@@ -1,22 +1,14 @@
 // Failed checks and expectations: their messages, and where each one goes.
 #include "Vorn/TestChecks.h"
 
-#include <exception>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 
-#include <VornFoundation/Exception.h>
-
 #include "CaseExecution.h"
 #include "UTF8.h"
 #include "Vorn/TestFailure.h"
-
-#if defined(__GNUC__)
-#include <cxxabi.h>
-
-#include <cstdlib>
-#endif
 
 namespace Vorn {
 namespace detail {
@@ -88,7 +80,7 @@ void Report(const CheckInfo& check) {
 std::string TypeName(const std::type_info* type) {
   if (type == nullptr) return "an exception of unknown type";
   std::string name = type->name();
-#if defined(__GNUC__)
+#if VORN_DETAIL_HAS_CXXABI
   int status = 0;
   if (char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status)) {
     name = readable;
@@ -99,28 +91,6 @@ std::string TypeName(const std::type_info* type) {
 }
 
 std::string Quoted(std::string_view text) { return ValueText(text); }
-
-// Describes the exception being handled: its type, and its message where it carries one.
-std::string DescribeCurrentException() {
-  try {
-    throw;
-  } catch (const TestFailure& failure) {
-    return "Vorn::TestFailure: " + Quoted(tessil::utility::UTF16ToUTF8(failure.Message()));
-  } catch (const TestError&) {
-    return "Vorn::TestError";
-  } catch (const Exception& exception) {
-    const char* what = exception.What();
-    return TypeName(&typeid(exception)) + ": " + Quoted(what != nullptr ? what : "");
-  } catch (const std::exception& exception) {
-    return TypeName(&typeid(exception)) + ": " + Quoted(exception.what());
-  } catch (...) {
-#if defined(__GNUC__)
-    return TypeName(abi::__cxa_current_exception_type());
-#else
-    return TypeName(nullptr);
-#endif
-  }
-}
 
 }  // namespace
 
@@ -164,11 +134,18 @@ void ReportNotThrown(const CheckInfo& check) {
   Report(check);
 }
 
-void ReportThrown(const CheckInfo& check) {
+void ReportThrown(const CheckInfo& check, const Thrown& thrown) {
   std::string& text = ScratchTexts().text;
   text.assign(check.text);
   text += " (it threw ";
-  text += DescribeCurrentException();
+  text += TypeName(thrown.type);
+  if (thrown.message != nullptr) {
+    text += ": ";
+    text += Quoted(tessil::utility::UTF16ToUTF8(*thrown.message));
+  } else if (thrown.what != nullptr) {
+    text += ": ";
+    text += Quoted(thrown.what);
+  }
   text += ')';
   Report(check);
 }
