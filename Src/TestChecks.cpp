@@ -92,6 +92,19 @@ std::string TypeName(const std::type_info* type) {
 
 std::string Quoted(std::string_view text) { return ValueText(text); }
 
+// Sets the failure's text to the check's text and both values, "a == b (4 vs 5", and returns it
+// for the rest.
+std::string& SetComparedText(const CheckInfo& check, PrintFunction printA, const void* a,
+                             PrintFunction printB, const void* b) {
+  std::string& text = ScratchTexts().text;
+  text.assign(check.text);
+  text += " (";
+  text += PrintedText(printA, a);
+  text += " vs ";
+  text += PrintedText(printB, b);
+  return text;
+}
+
 }  // namespace
 
 void ReportFailure(const CheckInfo& check) {
@@ -101,24 +114,13 @@ void ReportFailure(const CheckInfo& check) {
 
 void ReportComparison(const CheckInfo& check, PrintFunction printA, const void* a,
                       PrintFunction printB, const void* b) {
-  std::string& text = ScratchTexts().text;
-  text.assign(check.text);
-  text += " (";
-  text += PrintedText(printA, a);
-  text += " vs ";
-  text += PrintedText(printB, b);
-  text += ')';
+  SetComparedText(check, printA, a, printB, b) += ')';
   Report(check);
 }
 
 void ReportNear(const CheckInfo& check, PrintFunction print, const void* a, const void* b,
                 const void* difference, const void* tolerance) {
-  std::string& text = ScratchTexts().text;
-  text.assign(check.text);
-  text += " (";
-  text += PrintedText(print, a);
-  text += " vs ";
-  text += PrintedText(print, b);
+  std::string& text = SetComparedText(check, print, a, print, b);
   text += ", difference ";
   text += PrintedText(print, difference);
   text += ", tolerance ";

@@ -120,6 +120,15 @@ void Write(std::ostream& out, const std::string& text) {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+// Writes opening, what append appends, and the closing quote.
+template <typename Append>
+void WriteQuoted(std::ostream& out, const char* opening, char quote, Append append) {
+  std::string text = opening;
+  append(text);
+  text += quote;
+  Write(out, text);
+}
+
 template <typename Number>
 void WriteNumber(std::ostream& out, Number value) {
   char digits[64];
@@ -152,65 +161,47 @@ void PrintFloating(std::ostream& out, double value) { WriteNumber(out, value); }
 void PrintFloating(std::ostream& out, long double value) { WriteNumber(out, value); }
 
 void PrintChar(std::ostream& out, char value) {
-  std::string text = "'";
-  const auto byte = static_cast<unsigned char>(value);
-  if (byte >= 0x80) {
-    text += "\\x";
-    AppendHex(text, byte, 2);
-  } else {
-    AppendCodePoint(text, byte, '\'');
-  }
-  text += '\'';
-  Write(out, text);
+  WriteQuoted(out, "'", '\'', [value](std::string& text) {
+    const auto byte = static_cast<unsigned char>(value);
+    if (byte >= 0x80) {
+      text += "\\x";
+      AppendHex(text, byte, 2);
+    } else {
+      AppendCodePoint(text, byte, '\'');
+    }
+  });
 }
 
 void PrintChar(std::ostream& out, char16_t value) {
-  std::string text = "u'";
-  AppendUTF32Unit(text, value, '\'');
-  text += '\'';
-  Write(out, text);
+  WriteQuoted(out, "u'", '\'', [value](std::string& text) { AppendUTF32Unit(text, value, '\''); });
 }
 
 void PrintChar(std::ostream& out, char32_t value) {
-  std::string text = "U'";
-  AppendUTF32Unit(text, value, '\'');
-  text += '\'';
-  Write(out, text);
+  WriteQuoted(out, "U'", '\'', [value](std::string& text) { AppendUTF32Unit(text, value, '\''); });
 }
 
 void PrintChar(std::ostream& out, wchar_t value) {
-  std::string text = "L'";
-  AppendWide(text, std::wstring_view(&value, 1), '\'');
-  text += '\'';
-  Write(out, text);
+  WriteQuoted(out, "L'", '\'',
+              [value](std::string& text) { AppendWide(text, std::wstring_view(&value, 1), '\''); });
 }
 
 void PrintText(std::ostream& out, std::string_view text) {
-  std::string printed = "\"";
-  AppendUTF8Text(printed, text, '"');
-  printed += '"';
-  Write(out, printed);
+  WriteQuoted(out, "\"", '"', [text](std::string& printed) { AppendUTF8Text(printed, text, '"'); });
 }
 
 void PrintText(std::ostream& out, std::u16string_view text) {
-  std::string printed = "u\"";
-  AppendUTF16Units(printed, text, '"');
-  printed += '"';
-  Write(out, printed);
+  WriteQuoted(out, "u\"", '"',
+              [text](std::string& printed) { AppendUTF16Units(printed, text, '"'); });
 }
 
 void PrintText(std::ostream& out, std::u32string_view text) {
-  std::string printed = "U\"";
-  for (const char32_t unit : text) AppendUTF32Unit(printed, unit, '"');
-  printed += '"';
-  Write(out, printed);
+  WriteQuoted(out, "U\"", '"', [text](std::string& printed) {
+    for (const char32_t unit : text) AppendUTF32Unit(printed, unit, '"');
+  });
 }
 
 void PrintText(std::ostream& out, std::wstring_view text) {
-  std::string printed = "L\"";
-  AppendWide(printed, text, '"');
-  printed += '"';
-  Write(out, printed);
+  WriteQuoted(out, "L\"", '"', [text](std::string& printed) { AppendWide(printed, text, '"'); });
 }
 
 void PrintNull(std::ostream& out) { out << "nullptr"; }
