@@ -62,12 +62,17 @@ void TestDriver::Terminate() {
 
 TestContext& TestDriver::Context() { return context_; }
 
+void TestDriver::SetFilter(TestFilter* filter) { context_.SetFilter(filter); }
+
+TestFilter* TestDriver::Filter() const { return context_.Filter(); }
+
 void TestDriver::AddTest(Test* test) { root_.AddTest(test); }
 
 void TestDriver::List(const UTF16String& path) {
   ResetOnExit reset(context_);
   PrintBanner(tessil::utility::AsciiToUTF16("Installed tests"), path, context_.TraceOut());
   context_.Select(path);
+  context_.StartFilter();
   TestLister lister(context_);
   root_.Accept(lister);
   tessil::UTF16OutputStream& out = context_.TraceOut();
@@ -81,6 +86,7 @@ void TestDriver::Run(const UTF16String& path) {
   PrintBanner(tessil::utility::AsciiToUTF16("Running tests"), path, context_.TraceOut());
   context_.Select(path);
   context_.SetVerbose(true);
+  context_.StartFilter();
   TestRunner runner(context_);
   root_.Accept(runner);
   tessil::UTF16OutputStream& out = context_.TraceOut();

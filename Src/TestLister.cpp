@@ -22,7 +22,7 @@ bool TestLister::VisitLeave(TestSuite& suite) {
 bool TestLister::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (context_->IsSelected(qualifiedName_)) {
+  if (context_->Covers(qualifiedName_)) {
     // The line goes out in one insertion: the display path, then the case's name.
     line_.assign(path_, DisplayPathStart(), UTF16String::npos);
     line_.append(name);

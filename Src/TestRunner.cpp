@@ -80,7 +80,7 @@ bool TestRunner::VisitLeave(TestSuite& suite) {
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (context_->IsSelected(qualifiedName_)) {
+  if (context_->Covers(qualifiedName_)) {
     if (context_->Verbose()) {
       // The line goes out in one insertion: "Running: ", the display path, the case's name.
       line_.assign(u"Running: ", 9);

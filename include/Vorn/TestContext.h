@@ -11,10 +11,12 @@
 
 namespace Vorn {
 
+class TestFilter;
+
 // The state of the current request: its output stream, its selection of paths, the terminated
 // and verbose flags, and the qualified names of the cases that passed and failed. The one context
-// belongs to the driver; test bodies receive it. The stream is not owned: the reference stays as
-// last set, also after Reset.
+// belongs to the driver; test bodies receive it. The stream and the filter are not owned: each
+// stays as last set, also after Reset.
 class TestContext {
  public:
   TestContext();
@@ -31,6 +33,15 @@ class TestContext {
   void Select(const UTF16String& path);
   // Tells whether a selection path is a prefix of qualifiedName, folding only A to Z.
   bool IsSelected(const UTF16String& qualifiedName) const;
+
+  // Makes filter narrow the selection of every later request; null for none.
+  void SetFilter(TestFilter* filter) { filter_ = filter; }
+  TestFilter* Filter() const { return filter_; }
+  // Tells the filter, if one is set, that a walk over the selection begins.
+  void StartFilter() const;
+  // Tells whether the request takes the case: the selection selects it and the filter, if one is
+  // set, accepts it.
+  bool Covers(const UTF16String& qualifiedName) const;
 
   // Raises the terminated flag; only Reset lowers it.
   void SetTerminated();
@@ -56,6 +67,7 @@ class TestContext {
  private:
   std::set<UTF16String> selection_;
   tessil::UTF16OutputStream* traceOut_ = nullptr;
+  TestFilter* filter_ = nullptr;
   bool terminated_ = false;
   bool verbose_ = false;
   std::vector<UTF16String> passed_;

@@ -13,6 +13,7 @@
 #include "Vorn/TestContext.h"
 #include "Vorn/TestDriver.h"
 #include "Vorn/TestFailure.h"
+#include "Vorn/TestFilter.h"
 #include "Vorn/TestRegistry.h"
 #include "Vorn/TestSuite.h"
 #include "Vorn/UnitTesting.h"
