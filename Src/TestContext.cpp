@@ -51,8 +51,8 @@ void TestContext::StartFilter() const {
   if (filter_ != nullptr && !selection_.empty()) filter_->Start(*selection_.begin());
 }
 
-bool TestContext::Covers(const UTF16String& qualifiedName) const {
-  return IsSelected(qualifiedName) && (filter_ == nullptr || filter_->Accepts(qualifiedName));
+bool TestContext::FilterAccepts(const UTF16String& qualifiedName) const {
+  return filter_->Accepts(qualifiedName);
 }
 
 void TestContext::SetTerminated() { terminated_ = true; }

@@ -41,7 +41,9 @@ class TestContext {
   void StartFilter() const;
   // Tells whether the request takes the case: the selection selects it and the filter, if one is
   // set, accepts it.
-  bool Covers(const UTF16String& qualifiedName) const;
+  bool Covers(const UTF16String& qualifiedName) const {
+    return IsSelected(qualifiedName) && (filter_ == nullptr || FilterAccepts(qualifiedName));
+  }
 
   // Raises the terminated flag; only Reset lowers it.
   void SetTerminated();
@@ -65,6 +67,8 @@ class TestContext {
   const std::vector<UTF16String>& Failed() const { return failed_; }
 
  private:
+  bool FilterAccepts(const UTF16String& qualifiedName) const;
+
   std::set<UTF16String> selection_;
   tessil::UTF16OutputStream* traceOut_ = nullptr;
   TestFilter* filter_ = nullptr;
