@@ -1,6 +1,7 @@
 // The console commands: each hands its stream to the driver and forwards its argument text.
 #include "TestCommands.h"
 
+#include "TestDriver.h"
 #include "Vorn/TestDriver.h"
 
 namespace Vorn {
@@ -9,8 +10,10 @@ namespace Test {
 
 void List::Invoke(const UTF16String& arguments, tessil::UTF16OutputStream& out) {
   TestDriver* driver = TestDriver::Instance();
+  // Claimed before the stream is handed over: a refused request leaves the one in progress alone.
+  TestRequest request(*driver);
   driver->Context().SetTraceOut(out);
-  driver->List(arguments);
+  request.List(arguments);
 }
 
 tessil::console::Command* List::Create(const UTF16String& name, const UTF16String& usage) {
@@ -19,8 +22,9 @@ tessil::console::Command* List::Create(const UTF16String& name, const UTF16Strin
 
 void Run::Invoke(const UTF16String& arguments, tessil::UTF16OutputStream& out) {
   TestDriver* driver = TestDriver::Instance();
+  TestRequest request(*driver);
   driver->Context().SetTraceOut(out);
-  driver->Run(arguments);
+  request.Run(arguments);
 }
 
 tessil::console::Command* Run::Create(const UTF16String& name, const UTF16String& usage) {

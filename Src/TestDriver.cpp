@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <ostream>
+#include <stdexcept>
 
 #include <VornFoundation/CriticalSection.h>
 
@@ -18,6 +19,21 @@ namespace {
 std::atomic<TestDriver*> driver{nullptr};
 // Numbers the drivers as they are built; 0 means none has been built.
 std::atomic<std::uint64_t> driverSerial{0};
+
+// Raised from the claim of a request to its end.
+std::atomic<bool> requestInProgress{false};
+// Set on the thread of the request in progress: that request's stream, once its body has begun.
+thread_local tessil::UTF16OutputStream* requestStream = nullptr;
+thread_local bool requestOnThisThread = false;
+
+// Keeps the stream of the request in progress for its thread while the body runs.
+class StreamOfRequest {
+ public:
+  explicit StreamOfRequest(tessil::UTF16OutputStream& stream) { requestStream = &stream; }
+  StreamOfRequest(const StreamOfRequest&) = delete;
+  StreamOfRequest& operator=(const StreamOfRequest&) = delete;
+  ~StreamOfRequest() { requestStream = nullptr; }
+};
 
 // Returns the context to idle when a request ends, also when an exception leaves it, so that
 // the next request neither inherits this request's selection nor counts its results.
@@ -68,32 +84,59 @@ TestFilter* TestDriver::Filter() const { return context_.Filter(); }
 
 void TestDriver::AddTest(Test* test) { root_.AddTest(test); }
 
-void TestDriver::List(const UTF16String& path) {
-  ResetOnExit reset(context_);
-  PrintBanner(tessil::utility::AsciiToUTF16("Installed tests"), path, context_.TraceOut());
-  context_.Select(path);
-  context_.StartFilter();
-  TestLister lister(context_);
-  root_.Accept(lister);
-  tessil::UTF16OutputStream& out = context_.TraceOut();
-  out << std::endl;
-  out.flush();
-  context_.Reset();
+void TestDriver::List(const UTF16String& path) { TestRequest(*this).List(path); }
+
+void TestDriver::Run(const UTF16String& path) { TestRequest(*this).Run(path); }
+
+TestRequest::TestRequest(TestDriver& driver) : driver_(driver) {
+  if (!requestInProgress.exchange(true, std::memory_order_acquire)) {
+    requestOnThisThread = true;
+    return;
+  }
+  // A test body that set its own stream before asking for the request would otherwise leave the
+  // request in progress writing to it, and the stream may be gone by then.
+  if (requestOnThisThread && requestStream != nullptr) {
+    TestContext& context = driver_.Context();
+    if (&context.TraceOut() != requestStream) context.SetTraceOut(*requestStream);
+  }
+  throw std::logic_error("a test request is already in progress");
 }
 
-void TestDriver::Run(const UTF16String& path) {
-  ResetOnExit reset(context_);
-  PrintBanner(tessil::utility::AsciiToUTF16("Running tests"), path, context_.TraceOut());
-  context_.Select(path);
-  context_.SetVerbose(true);
-  context_.StartFilter();
-  TestRunner runner(context_);
-  root_.Accept(runner);
-  tessil::UTF16OutputStream& out = context_.TraceOut();
+TestRequest::~TestRequest() {
+  requestOnThisThread = false;
+  requestInProgress.store(false, std::memory_order_release);
+}
+
+void TestRequest::List(const UTF16String& path) {
+  TestContext& context = driver_.Context();
+  ResetOnExit reset(context);
+  tessil::UTF16OutputStream& out = context.TraceOut();
+  const StreamOfRequest stream(out);
+  PrintBanner(tessil::utility::AsciiToUTF16("Installed tests"), path, out);
+  context.Select(path);
+  context.StartFilter();
+  TestLister lister(context);
+  driver_.Root().Accept(lister);
   out << std::endl;
-  context_.PrintSummary();
   out.flush();
-  context_.Reset();
+  context.Reset();
+}
+
+void TestRequest::Run(const UTF16String& path) {
+  TestContext& context = driver_.Context();
+  ResetOnExit reset(context);
+  tessil::UTF16OutputStream& out = context.TraceOut();
+  const StreamOfRequest stream(out);
+  PrintBanner(tessil::utility::AsciiToUTF16("Running tests"), path, out);
+  context.Select(path);
+  context.SetVerbose(true);
+  context.StartFilter();
+  TestRunner runner(context);
+  driver_.Root().Accept(runner);
+  out << std::endl;
+  context.PrintSummary();
+  out.flush();
+  context.Reset();
 }
 
 }  // namespace Vorn

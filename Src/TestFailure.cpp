@@ -1,6 +1,8 @@
 // Failed checks: the TestFailure value and ThrowTestFailure.
 #include "Vorn/TestFailure.h"
 
+#include <ios>
+
 #include <tessil/UTF16Stream.h>
 
 namespace Vorn {
@@ -17,6 +19,9 @@ const UTF16String& TestFailure::Message() const { return message_; }
 
 void ThrowTestFailure(const char* text, const char* file, int line, const char* function) {
   tessil::oUTF16StringStream message;
+  // A stream swallows what its insertions raise; lack of memory must leave here instead of a
+  // message cut short.
+  message.exceptions(std::ios::badbit);
   message << OrEmpty(text) << "; file: " << OrEmpty(file) << "; line: ";
   message << line;
   message << "; function: " << OrEmpty(function);

@@ -15,15 +15,25 @@ namespace vorn_console {
 namespace {
 
 const char kUsage[] =
-    "usage: vorn-console [--module FILE]... [--] [COMMAND-LINE]...\n"
+    "usage: vorn-console [--module FILE]... [--history FILE | --no-history] [--] "
+    "[COMMAND-LINE]...\n"
+    "       vorn-console --watch --module FILE... [--] COMMAND-LINE...\n"
     "\n"
     "Loads each test module in the order given, installs the tests they registered, then runs\n"
     "each COMMAND-LINE as one console line, in order; with none, reads lines from standard input.\n"
     "Lines such as \"test.list PATH\" and \"test.run PATH\"; \"help\" lists the commands.\n"
     "\n"
+    "At a terminal, lines can be edited and completed with Tab, and the history is kept in\n"
+    "$XDG_STATE_HOME/vorn-console/history (~/.local/state/vorn-console/history without it) or in\n"
+    "--history FILE; --no-history keeps it for the session only.\n"
+    "\n"
+    "--watch runs the COMMAND-LINEs in a new process, then again each time a module changes,\n"
+    "until Ctrl-C.\n"
+    "\n"
     "Exit status: 0 when every line ran and no test failed, 1 when a run reported a failed\n"
     "test, 2 for a usage error, a module that cannot be loaded, an unknown command, or an\n"
-    "error that left a command.\n";
+    "error that left a command. At a terminal only the last command carried out counts, and\n"
+    "with --watch the last round.\n";
 
 const char kVersionLine[] = "vorn-console " VORN_CONSOLE_VERSION "\n";
 
@@ -58,6 +68,9 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
       ->trigger_on_parse()
       ->disable_flag_override();
   app.add_option("--module", options.modules)->type_name("FILE")->allow_extra_args(false);
+  app.add_option("--history", options.historyFile)->type_name("FILE")->allow_extra_args(false);
+  app.add_flag("--no-history", options.noHistory)->disable_flag_override();
+  app.add_flag("--watch", options.watch)->disable_flag_override();
   app.add_option("COMMAND-LINE", options.lines);
 }
 

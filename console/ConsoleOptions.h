@@ -16,6 +16,12 @@ struct ConsoleOptions {
   std::vector<std::string> modules;
   // The console lines to run, in order; with none the console reads standard input.
   std::vector<std::string> lines;
+  // The history file of an interactive session; empty: the default place.
+  std::string historyFile;
+  // Keep the history for the session only.
+  bool noHistory = false;
+  // Run the lines again in a fresh process each time a module changes.
+  bool watch = false;
 };
 
 // Parses the program's arguments (UTF-8, the program's name first) into options. Returns nothing

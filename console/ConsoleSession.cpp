@@ -9,6 +9,8 @@
 #include <tessil/Console.h>
 #include <tessil/UTF16String.h>
 
+#include "EscapedText.h"
+
 namespace vorn_console {
 namespace {
 
@@ -52,16 +54,18 @@ bool ConsoleSession::RunLine(const std::string& line) {
   UTF16String wideArguments;
   if (!tessil::utility::UTF8ToUTF16(name, wideName) ||
       !tessil::utility::UTF8ToUTF16(arguments, wideArguments)) {
-    errors_ << "vorn-console: the line is not valid UTF-8: " << line << std::endl;
-    Raise(kExitError);
+    errors_ << "vorn-console: the line is not valid UTF-8: " << EscapedText(line) << std::endl;
+    if (!forgiving_) Raise(kExitError);
     return true;
   }
   if (tessil::console::CommandRegistry::Find(wideName) == nullptr) {
-    errors_ << "vorn-console: unknown command '" << name << "' (try 'help')" << std::endl;
-    Raise(kExitError);
+    errors_ << "vorn-console: unknown command '" << EscapedText(name) << "' (try 'help')"
+            << std::endl;
+    if (!forgiving_) Raise(kExitError);
     return true;
   }
 
+  if (forgiving_) status_ = kExitOk;
   watcher_.Clear();
   try {
     tessil::console::CommandRegistry::Invoke(wideName, wideArguments, out_);

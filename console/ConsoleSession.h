@@ -1,6 +1,7 @@
 // One console session: reads command lines and runs them against the registered commands.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -12,8 +13,16 @@
 
 namespace vorn_console {
 
+// The counts of the run summaries a session's commands wrote.
+struct RunCounts {
+  std::uint64_t run = 0;
+  std::uint64_t failed = 0;
+};
+
 // Runs console lines: the command's output goes to the output descriptor as UTF-8, everything the
-// console says itself to the error stream. Remembers the worst status seen.
+// console says itself to the error stream. Remembers the worst status seen; a forgiving session
+// (a person at a terminal) instead lets only the last command it carried out decide the status,
+// and only reports lines it cannot run.
 class ConsoleSession {
  public:
   ConsoleSession(int outputFd, std::ostream& errors);
@@ -31,8 +40,15 @@ class ConsoleSession {
   // Raises the status to at least status.
   void Raise(ExitStatus status);
 
-  // Returns the worst status seen so far.
+  // Returns the worst status seen so far (in a forgiving session: since the last command began).
   ExitStatus Status() const { return status_; }
+
+  // Makes the session forgiving, or strict again.
+  void SetForgiving(bool forgiving) { forgiving_ = forgiving; }
+
+  // Returns the counts of every run summary written so far. They are read from the summary
+  // lines the output carries, as the status is.
+  RunCounts Counts() const { return {watcher_.RunTotal(), watcher_.FailedTotal()}; }
 
  private:
   void Help();
@@ -42,6 +58,7 @@ class ConsoleSession {
   tessil::UTF16OutputStream out_;
   std::ostream& errors_;
   ExitStatus status_ = kExitOk;
+  bool forgiving_ = false;
 };
 
 }  // namespace vorn_console

@@ -8,13 +8,27 @@
 
 #include "ConsoleOptions.h"
 #include "ConsoleSession.h"
+#include "Interactive.h"
 #include "ModuleLoader.h"
+#include "Watch.h"
 
 namespace {
+
+// Returns where "--watch" stands among the options of the command line, so that a round's child
+// gets the same command line without them.
+std::vector<std::size_t> WatchOptionPositions(const std::vector<std::string>& arguments) {
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+    if (arguments[i] == "--watch") positions.push_back(i);
+  }
+  return positions;
+}
 
 // Starts the framework, loads the modules, runs the console lines (or standard input's) and
 // stops the framework; returns the status to exit with.
 vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
+  // Taken before a module's code runs.
+  vorn_console::RoundReport roundReport;
   tessil::system::SetBinaryMode(1);
   // Declared first, destroyed last: the tests' code lives in the modules, so the framework's
   // tree goes before them.
@@ -23,17 +37,23 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
   Vorn::UnitTesting::Initialize();
   {
     vorn_console::ConsoleSession session(1, std::cerr);
-    if (!modules.Load(options.modules, std::cerr)) {
+    const bool modulesLoaded = modules.Load(options.modules, std::cerr);
+    if (!modulesLoaded) {
       session.Raise(vorn_console::kExitError);
     } else if (!options.lines.empty()) {
       for (const std::string& line : options.lines) {
         if (!session.RunLine(line)) break;
       }
+    } else if (tessil::system::IsTerminal(0)) {
+      vorn_console::HistorySettings history;
+      history.keep = !options.noHistory;
+      history.file = options.historyFile;
+      vorn_console::RunInteractive(session, history);
     } else {
-      const bool interactive = tessil::system::IsTerminal(0);
-      session.RunLines(std::cin, interactive ? "vorn> " : "");
+      session.RunLines(std::cin, "");
     }
     status = session.Status();
+    roundReport.Send(session, modulesLoaded);
   }
   Vorn::UnitTesting::Terminate();
   return status;
@@ -46,6 +66,11 @@ int main(int argc, char** argv) {
   vorn_console::ConsoleOptions options;
   if (const auto status = vorn_console::ParseOptions(arguments, options, std::cout, std::cerr)) {
     return *status;
+  }
+  if (options.watch) {
+    return vorn_console::RunWatch(
+        {arguments, WatchOptionPositions(arguments), options.modules, options.lines.size()},
+        std::cerr);
   }
   return Run(options);
 }

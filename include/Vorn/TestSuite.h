@@ -22,6 +22,8 @@ class TestArray {
   // Appends test; throws std::length_error("vector<T> too long") at the maximum size and
   // std::bad_alloc when memory runs out, leaving the list unchanged in both cases.
   void PushBack(Test* test);
+  // Empties the list and frees its storage; the nodes are not deleted.
+  void Clear() noexcept;
 
   std::size_t Size() const { return size_; }
   std::size_t Capacity() const { return capacity_; }

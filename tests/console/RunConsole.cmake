@@ -8,6 +8,7 @@
 #   EXPECTED      the file holding the expected standard output
 #   EXIT_CODE     the expected exit status
 #   STDERR_REGEX  optional: a regular expression the standard error must match
+#   STDERR_EXPECTED  optional: the file holding the whole expected standard error
 #   EMPTY_INPUT   the empty file used when STDIN is not given
 # Tick counts vary from run to run and are masked before the comparison.
 foreach(required CONSOLE EXPECTED EXIT_CODE EMPTY_INPUT)
@@ -59,6 +60,16 @@ if(NOT status STREQUAL EXIT_CODE)
 endif()
 if(DEFINED STDERR_REGEX AND NOT errors MATCHES "${STDERR_REGEX}")
   string(APPEND failures "standard error does not match: ${STDERR_REGEX}\n")
+endif()
+if(DEFINED STDERR_EXPECTED)
+  # Standard error is a text stream: Windows ends its lines with CR LF.
+  string(REPLACE "\r\n" "\n" errors_lf "${errors}")
+  file(READ "${STDERR_EXPECTED}" expected_errors)
+  if(NOT errors_lf STREQUAL expected_errors)
+    string(APPEND failures
+           "standard error differs from ${STDERR_EXPECTED}\n"
+           "--- expected ---\n${expected_errors}--- end ---\n")
+  endif()
 endif()
 if(failures)
   list(JOIN command " " shown)

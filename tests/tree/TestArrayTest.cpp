@@ -1,7 +1,6 @@
 // The child list of a suite: its growth, its maximum size and its failures.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -9,26 +8,8 @@
 
 #include <Vorn/TestSuite.h>
 
+#include "AllocationFaults.h"
 #include "OutputText.h"
-
-namespace {
-
-// When set, the next allocation of this process fails, once.
-bool failNextAllocation = false;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (failNextAllocation) {
-    failNextAllocation = false;
-    throw std::bad_alloc();
-  }
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -118,9 +99,9 @@ TEST(TestArrayTest, AFailedAllocationLeavesTheListUnchanged) {
   TestArray list;
   for (std::size_t i = 0; i < 4; ++i) list.PushBack(Slot(i));
   const std::vector<Vorn::Test*> before = Entries(list);
-  failNextAllocation = true;
+  vorn_test::faults::FailAt(1);
   EXPECT_THROW(list.PushBack(Slot(4)), std::bad_alloc);
-  failNextAllocation = false;
+  vorn_test::faults::FailAt(0);
   EXPECT_EQ(list.Size(), 4u);
   EXPECT_EQ(list.Capacity(), 4u);
   EXPECT_EQ(Entries(list), before);
@@ -148,9 +129,9 @@ TEST(TestSuiteAddTest, AFailedAppendLeavesTheSuiteUnchangedAndTheTestWithTheCall
       expected += std::string(1, static_cast<char>('a' + i)) + ";";
     }
     auto* refused = new Case(u"refused");
-    failNextAllocation = true;
+    vorn_test::faults::FailAt(1);
     EXPECT_THROW(suite.AddTest(refused), std::bad_alloc) << existing << " children";
-    failNextAllocation = false;
+    vorn_test::faults::FailAt(0);
     Names names;
     suite.Accept(names);
     EXPECT_EQ(names.text, expected);

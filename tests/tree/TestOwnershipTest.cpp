@@ -66,6 +66,31 @@ TEST_F(OwnershipTest, ASuiteDeletesEveryDescendantOnceInTheOrderOfAdding) {
                                                  "Empty/", "same", "same"}));
 }
 
+// Plain suites, which log nothing themselves, between logged ones: the cases still go in the order
+// of adding, and a logged suite still writes before any of its descendants goes.
+TEST_F(OwnershipTest, PlainAndDerivedSuitesMixedDeleteInTheSameOrder) {
+  auto* root = new TestSuite("R");
+  auto* plain = new TestSuite("Plain");
+  auto* logged = new LoggedSuite("Logged");
+  auto* inner = new TestSuite("Inner");
+  auto* innermost = new LoggedSuite("Innermost");
+  innermost->AddTest(new LoggedCase(u"c"));
+  inner->AddTest(new LoggedCase(u"b"));
+  inner->AddTest(innermost);
+  inner->AddTest(new TestSuite("Empty"));
+  inner->AddTest(new LoggedCase(u"d"));
+  logged->AddTest(inner);
+  logged->AddTest(new LoggedCase(u"e"));
+  plain->AddTest(new LoggedCase(u"a"));
+  plain->AddTest(logged);
+  root->AddTest(plain);
+  root->AddTest(new LoggedCase(u"f"));
+
+  delete root;
+  EXPECT_EQ(destroyed,
+            (std::vector<std::string>{"a", "Logged/", "b", "Innermost/", "c", "d", "e", "f"}));
+}
+
 TEST_F(OwnershipTest, ANullPointerIsNotTakenIntoOwnership) {
   {
     LoggedSuite suite("S");

@@ -201,6 +201,126 @@ TEST(SuiteWalkTest, AVisitorWithOnlyVisitReachesEveryCase) {
   EXPECT_EQ(names.text, "deep;mid;top;");
 }
 
+// A suite class of a test's own that keeps the plain walk.
+class DerivedSuite : public TestSuite {
+ public:
+  using TestSuite::TestSuite;
+};
+
+// A suite class of a test's own that wraps the plain walk with calls of its own.
+class WrappingSuite : public TestSuite {
+ public:
+  WrappingSuite(const char* name, RecordingVisitor& recorder)
+      : TestSuite(name), recorder_(recorder) {}
+  bool Accept(Vorn::TestVisitor& visitor) override {
+    recorder_.calls.push_back("Own(" + Utf8(Name()) + ")");
+    const bool answer = TestSuite::Accept(visitor);
+    recorder_.calls.push_back(std::string("After(") + Utf8(Name()) +
+                              ")=" + (answer ? "true" : "false"));
+    return answer;
+  }
+
+ private:
+  RecordingVisitor& recorder_;
+};
+
+// Plain suites nested in suite classes of a test's own and the other way round: the same hooks in
+// the same order, and the same answers, as the walk through every suite's own Accept.
+TEST(SuiteWalkTest, PlainAndDerivedSuitesMixedWalkAlike) {
+  const struct {
+    const char* stop;  // the hook that answers false, or none
+    Calls calls;
+    bool result;
+  } cases[] = {
+      {"",
+       {"Enter(R)", "Enter(P)", "Enter(D)",      "Enter(Q)", "Visit(x)",  "Visit(x2)", "Leave(Q)",
+        "Visit(y)", "Leave(D)", "Own(O)",        "Enter(O)", "Enter(P2)", "Visit(z)",  "Leave(P2)",
+        "Visit(u)", "Leave(O)", "After(O)=true", "Visit(v)", "Leave(P)",  "Visit(w)",  "Leave(R)"},
+       true},
+      {"Enter(D)",
+       {"Enter(R)", "Enter(P)", "Enter(D)", "Leave(D)", "Own(O)", "Enter(O)", "Enter(P2)",
+        "Visit(z)", "Leave(P2)", "Visit(u)", "Leave(O)", "After(O)=true", "Visit(v)", "Leave(P)",
+        "Visit(w)", "Leave(R)"},
+       true},
+      {"Visit(x)",
+       {"Enter(R)", "Enter(P)",      "Enter(D)", "Enter(Q)",  "Visit(x)", "Leave(Q)",  "Visit(y)",
+        "Leave(D)", "Own(O)",        "Enter(O)", "Enter(P2)", "Visit(z)", "Leave(P2)", "Visit(u)",
+        "Leave(O)", "After(O)=true", "Visit(v)", "Leave(P)",  "Visit(w)", "Leave(R)"},
+       true},
+      {"Leave(Q)",
+       {"Enter(R)", "Enter(P)",      "Enter(D)", "Enter(Q)",  "Visit(x)", "Visit(x2)", "Leave(Q)",
+        "Leave(D)", "Own(O)",        "Enter(O)", "Enter(P2)", "Visit(z)", "Leave(P2)", "Visit(u)",
+        "Leave(O)", "After(O)=true", "Visit(v)", "Leave(P)",  "Visit(w)", "Leave(R)"},
+       true},
+      {"Leave(D)",
+       {"Enter(R)", "Enter(P)", "Enter(D)", "Enter(Q)", "Visit(x)", "Visit(x2)", "Leave(Q)",
+        "Visit(y)", "Leave(D)", "Leave(P)", "Visit(w)", "Leave(R)"},
+       true},
+      {"Leave(P2)",
+       {"Enter(R)", "Enter(P)",      "Enter(D)", "Enter(Q)", "Visit(x)",  "Visit(x2)", "Leave(Q)",
+        "Visit(y)", "Leave(D)",      "Own(O)",   "Enter(O)", "Enter(P2)", "Visit(z)",  "Leave(P2)",
+        "Leave(O)", "After(O)=true", "Visit(v)", "Leave(P)", "Visit(w)",  "Leave(R)"},
+       true},
+      {"Leave(O)",
+       {"Enter(R)", "Enter(P)", "Enter(D)",       "Enter(Q)", "Visit(x)",  "Visit(x2)", "Leave(Q)",
+        "Visit(y)", "Leave(D)", "Own(O)",         "Enter(O)", "Enter(P2)", "Visit(z)",  "Leave(P2)",
+        "Visit(u)", "Leave(O)", "After(O)=false", "Leave(P)", "Visit(w)",  "Leave(R)"},
+       true},
+      {"Leave(P)",
+       {"Enter(R)", "Enter(P)", "Enter(D)",      "Enter(Q)", "Visit(x)",  "Visit(x2)", "Leave(Q)",
+        "Visit(y)", "Leave(D)", "Own(O)",        "Enter(O)", "Enter(P2)", "Visit(z)",  "Leave(P2)",
+        "Visit(u)", "Leave(O)", "After(O)=true", "Visit(v)", "Leave(P)",  "Leave(R)"},
+       true},
+      {"Leave(R)",
+       {"Enter(R)", "Enter(P)", "Enter(D)",      "Enter(Q)", "Visit(x)",  "Visit(x2)", "Leave(Q)",
+        "Visit(y)", "Leave(D)", "Own(O)",        "Enter(O)", "Enter(P2)", "Visit(z)",  "Leave(P2)",
+        "Visit(u)", "Leave(O)", "After(O)=true", "Visit(v)", "Leave(P)",  "Visit(w)",  "Leave(R)"},
+       false},
+  };
+  for (const auto& c : cases) {
+    RecordingVisitor visitor;
+    // R, P, Q and P2 are plain suites; D keeps the plain walk, O wraps it.
+    TestSuite root("R");
+    auto* p = new TestSuite("P");
+    auto* d = new DerivedSuite("D");
+    auto* q = new TestSuite("Q");
+    q->AddTest(new Case(u"x"));
+    q->AddTest(new Case(u"x2"));
+    d->AddTest(q);
+    d->AddTest(new Case(u"y"));
+    auto* o = new WrappingSuite("O", visitor);
+    auto* p2 = new TestSuite("P2");
+    p2->AddTest(new Case(u"z"));
+    o->AddTest(p2);
+    o->AddTest(new Case(u"u"));
+    p->AddTest(d);
+    p->AddTest(o);
+    p->AddTest(new Case(u"v"));
+    root.AddTest(p);
+    root.AddTest(new Case(u"w"));
+    if (*c.stop != '\0') visitor.Answer(c.stop, false);
+
+    EXPECT_EQ(root.Accept(visitor), c.result) << "stop at " << c.stop;
+    EXPECT_EQ(visitor.calls, c.calls) << "stop at " << c.stop;
+  }
+}
+
+// An exception from deep inside leaves every level at once, the wrapping suite's own code too.
+TEST(SuiteWalkTest, AnExceptionLeavesPlainAndDerivedSuitesAlike) {
+  RecordingVisitor visitor;
+  TestSuite root("R");
+  auto* o = new WrappingSuite("O", visitor);
+  auto* p = new TestSuite("P");
+  p->AddTest(new Case(u"x"));
+  p->AddTest(new Case(u"y"));
+  o->AddTest(p);
+  root.AddTest(o);
+  root.AddTest(new Case(u"w"));
+  visitor.ThrowAt("Visit(x)");
+  EXPECT_THROW(root.Accept(visitor), std::runtime_error);
+  EXPECT_EQ(visitor.calls, (Calls{"Enter(R)", "Own(O)", "Enter(O)", "Enter(P)", "Visit(x)"}));
+}
+
 TEST(SuiteWalkTest, ANullChildIsNotAdded) {
   TestSuite root("R");
   root.AddTest(new Case(u"a"));

@@ -5,8 +5,7 @@
 #include <cstdio>
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 #elif defined(__linux__)
 #include <cstdlib>
 #include <cstring>

@@ -5,8 +5,7 @@
 #include "tessil/UTF16String.h"
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 #else
 #include <dlfcn.h>
 #endif

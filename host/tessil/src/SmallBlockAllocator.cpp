@@ -4,7 +4,17 @@
 #include <mutex>
 #include <vector>
 
-// Under a sanitizer every block goes to operator new, so that the sanitizer sees each one.
+// Under a sanitizer every block goes to operator new, so that the sanitizer sees each one, unless
+// the build keeps the pool there too (TESSIL_POOL_UNDER_SANITIZERS): AddressSanitizer then keeps
+// watch over the pool itself, whose free blocks and unused block tails stay poisoned.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSIL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSIL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef TESSIL_POOL_UNDER_SANITIZERS
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TESSIL_POOL_BLOCKS 0
 #elif defined(__has_feature)
@@ -13,8 +23,18 @@
 #define TESSIL_POOL_BLOCKS 0
 #endif
 #endif
+#endif
 #ifndef TESSIL_POOL_BLOCKS
 #define TESSIL_POOL_BLOCKS 1
+#endif
+
+#if TESSIL_POOL_BLOCKS && defined(TESSIL_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#define TESSIL_POISON(address, size) __asan_poison_memory_region((address), (size))
+#define TESSIL_UNPOISON(address, size) __asan_unpoison_memory_region((address), (size))
+#else
+#define TESSIL_POISON(address, size) (static_cast<void>(address), static_cast<void>(size))
+#define TESSIL_UNPOISON(address, size) (static_cast<void>(address), static_cast<void>(size))
 #endif
 
 namespace tessil {
@@ -42,9 +62,15 @@ thread_local FreeBlock* freeLists[kClasses];
 
 std::size_t ClassOf(std::size_t size) { return (size - 1) / kGranule; }
 
+// Leaves the first size bytes of a block of class sizeClass usable and poisons the rest of it.
+void Expose(void* block, std::size_t sizeClass, std::size_t size) {
+  TESSIL_POISON(block, (sizeClass + 1) * kGranule);
+  TESSIL_UNPOISON(block, size);
+}
+
 // Takes a new chunk, keeps it for the rest of the process, and threads its blocks onto the
-// calling thread's free list of class; returns one block.
-void* Refill(std::size_t sizeClass) {
+// calling thread's free list of class; returns one block, of which size bytes are usable.
+void* Refill(std::size_t sizeClass, std::size_t size) {
   static std::mutex* const chunksLock = new std::mutex;
   // Never destroyed: the chunks are handed out until the very end of the process.
   static std::vector<void*>* const chunks = new std::vector<void*>;
@@ -68,6 +94,8 @@ void* Refill(std::size_t sizeClass) {
     head = block;
   }
   freeLists[sizeClass] = head;
+  TESSIL_POISON(base, kChunkSize);
+  Expose(base, sizeClass, size);
   return base;
 }
 
@@ -78,8 +106,10 @@ void* SmallBlockAllocator::Allocate(std::size_t size) {
   if (size > kLargest) return ::operator new(size);
   const std::size_t sizeClass = ClassOf(size);
   FreeBlock* block = freeLists[sizeClass];
-  if (block == nullptr) return Refill(sizeClass);
+  if (block == nullptr) return Refill(sizeClass, size);
+  TESSIL_UNPOISON(block, sizeof(FreeBlock));
   freeLists[sizeClass] = block->next;
+  Expose(block, sizeClass, size);
   return block;
 }
 
@@ -91,9 +121,16 @@ void SmallBlockAllocator::Deallocate(void* block, std::size_t size) noexcept {
     return;
   }
   const std::size_t sizeClass = ClassOf(size);
+#ifdef TESSIL_ADDRESS_SANITIZER
+  // The first byte of a block in use is always usable; in a block released already it is not,
+  // and this read makes AddressSanitizer report the second release.
+  static_cast<void>(*static_cast<volatile const char*>(block));
+#endif
+  TESSIL_UNPOISON(block, sizeof(FreeBlock));
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = freeLists[sizeClass];
   freeLists[sizeClass] = freed;
+  TESSIL_POISON(block, (sizeClass + 1) * kGranule);
 }
 
 #else

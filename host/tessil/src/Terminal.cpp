@@ -4,8 +4,7 @@
 #include "tessil/System.h"
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 // shellapi.h needs the types of windows.h.
 #include <fcntl.h>
 #include <io.h>

@@ -1,0 +1,241 @@
+// Line editing, history and Tab completion through libedit.
+#include <histedit.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include <tessil/System.h>
+
+#include "Completion.h"
+#include "EscapedText.h"
+#include "LineEditor.h"
+
+namespace vorn_console {
+namespace {
+
+constexpr int kHistorySize = 1000;
+
+// libedit decodes what is typed and encodes what it shows through the character type of the
+// calling thread's locale. Lines are UTF-8, and the process's own locale, which test code may
+// rely on, stays as it is: the editor switches the thread to a UTF-8 locale while it works.
+class Utf8Locale {
+ public:
+  Utf8Locale() {
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", ""}) {
+      locale_ = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
+      if (locale_ != static_cast<locale_t>(nullptr)) break;
+    }
+  }
+  ~Utf8Locale() {
+    if (locale_ != static_cast<locale_t>(nullptr)) freelocale(locale_);
+  }
+  Utf8Locale(const Utf8Locale&) = delete;
+  Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+  locale_t Get() const { return locale_; }
+
+ private:
+  locale_t locale_ = static_cast<locale_t>(nullptr);
+};
+
+// Makes the thread use the locale while it lives.
+class LocaleScope {
+ public:
+  explicit LocaleScope(const Utf8Locale& locale)
+      : previous_(locale.Get() != static_cast<locale_t>(nullptr) ? uselocale(locale.Get())
+                                                                 : static_cast<locale_t>(nullptr)) {
+  }
+  ~LocaleScope() {
+    if (previous_ != static_cast<locale_t>(nullptr)) uselocale(previous_);
+  }
+  LocaleScope(const LocaleScope&) = delete;
+  LocaleScope& operator=(const LocaleScope&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
+// The number of characters in UTF-8 text: every byte that does not continue a character.
+int CharacterCount(std::string_view text) {
+  int count = 0;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+class EditLineEditing : public LineEditor::Editing {
+ public:
+  explicit EditLineEditing(const LineEditor::Settings& settings)
+      : prompt_(settings.prompt),
+        historyFile_(settings.historyFile),
+        completion_(settings.completion) {
+    LocaleScope scope(locale_);
+    history_ = history_init();
+    HistEvent event;
+    history(history_, &event, H_SETSIZE, kHistorySize);
+    history(history_, &event, H_SETUNIQUE, 1);
+    if (!historyFile_.empty()) history(history_, &event, H_LOAD, historyFile_.c_str());
+
+    editLine_ = el_init("vorn-console", stdin, stderr, stderr);
+    el_set(editLine_, EL_CLIENTDATA, this);
+    el_set(editLine_, EL_EDITOR, "emacs");
+    el_set(editLine_, EL_PROMPT, &EditLineEditing::Prompt);
+    el_set(editLine_, EL_HIST, history, history_);
+    el_set(editLine_, EL_GETCFN, &EditLineEditing::ReadCharacter);
+    // The narrow el_set copies the name and the help text of a function and never frees them;
+    // the wide one keeps the pointers, to texts that live as long as the program.
+    el_wset(editLine_, EL_ADDFN, L"vorn-complete", L"Completes a command or a test path",
+            &EditLineEditing::Complete);
+    el_set(editLine_, EL_BIND, "^I", "vorn-complete", nullptr);
+    // The person's own ~/.editrc comes last and may change any of it.
+    el_source(editLine_, nullptr);
+  }
+
+  ~EditLineEditing() override {
+    LocaleScope scope(locale_);
+    el_end(editLine_);
+    history_end(history_);
+  }
+
+  EditLineEditing(const EditLineEditing&) = delete;
+  EditLineEditing& operator=(const EditLineEditing&) = delete;
+
+  LineEditor::Outcome ReadLine(std::string& line) override {
+    LocaleScope scope(locale_);
+    tessil::system::InterruptCatcher catcher;
+    // The terminal may have been resized while a command ran.
+    el_resize(editLine_);
+    // libedit shows the prompt before it puts the terminal in its own mode; a key typed in
+    // between would be echoed, and Ctrl-D taken, by the terminal itself.
+    el_set(editLine_, EL_PREP_TERM, 1);
+    int count = 0;
+    const char* text = el_gets(editLine_, &count);
+    if (text == nullptr) {
+      if (count < 0 && catcher.Interrupted()) {
+        el_reset(editLine_);
+        std::fputs("\n", stderr);
+        return LineEditor::Outcome::kAbandoned;
+      }
+      std::fputs("\n", stderr);
+      return LineEditor::Outcome::kEnd;
+    }
+    line.assign(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    Remember(line);
+    return LineEditor::Outcome::kLine;
+  }
+
+ private:
+  static const char* Prompt(EditLine* editLine) { return Self(editLine).prompt_.c_str(); }
+
+  // Reads one character of UTF-8 from standard input. Ctrl-C may come before libedit has the
+  // terminal in its own mode and waits: its read then never sees the signal, this one does.
+  static int ReadCharacter(EditLine*, wchar_t* character) {
+    std::mbstate_t state{};
+    while (true) {
+      char byte;
+      const long got = tessil::system::ReadInterruptibly(0, &byte, 1);
+      if (got <= 0) return static_cast<int>(got);
+      const std::size_t used = std::mbrtowc(character, &byte, 1, &state);
+      if (used == static_cast<std::size_t>(-2)) continue;
+      // A byte that starts no character is dropped, as libedit's own reading does.
+      if (used == static_cast<std::size_t>(-1)) {
+        state = std::mbstate_t{};
+        continue;
+      }
+      if (used == 0) *character = L'\0';
+      return 1;
+    }
+  }
+
+  static unsigned char Complete(EditLine* editLine, int) { return Self(editLine).CompleteLine(); }
+
+  static EditLineEditing& Self(EditLine* editLine) {
+    void* self = nullptr;
+    el_get(editLine, EL_CLIENTDATA, &self);
+    return *static_cast<EditLineEditing*>(self);
+  }
+
+  unsigned char CompleteLine() {
+    if (completion_ == nullptr) return CC_REFRESH_BEEP;
+    const LineInfo* info = el_line(editLine_);
+    const std::string before(info->buffer, static_cast<std::size_t>(info->cursor - info->buffer));
+    const CompletionResult result = completion_->Complete(before);
+    if (result.matches.empty()) return CC_REFRESH_BEEP;
+    const std::string_view word = std::string_view(before).substr(result.wordBegin);
+    if (result.replacement != word) {
+      el_deletestr(editLine_, CharacterCount(word));
+      if (el_insertstr(editLine_, result.replacement.c_str()) != 0) return CC_REFRESH_BEEP;
+      return CC_REFRESH;
+    }
+    if (result.matches.size() == 1) return CC_REFRESH;
+    ShowMatches(result.matches);
+    return CC_REDISPLAY;
+  }
+
+  // Lists the matches below the line in columns, as a shell does.
+  void ShowMatches(const std::vector<std::string>& matches) {
+    std::vector<std::string> shown;
+    std::size_t widest = 0;
+    for (const std::string& match : matches) {
+      shown.push_back(EscapedText(match));
+      widest =
+          std::max<std::size_t>(widest, static_cast<std::size_t>(CharacterCount(shown.back())));
+    }
+    int columns = 0;
+    if (el_get(editLine_, EL_GETTC, "co", &columns) != 0 || columns <= 0) columns = 80;
+    const std::size_t perLine =
+        std::max<std::size_t>(1, static_cast<std::size_t>(columns) / (widest + 2));
+    std::string text = "\n";
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      text += shown[i];
+      const bool lineEnds = (i + 1) % perLine == 0 || i + 1 == shown.size();
+      if (lineEnds) {
+        text += '\n';
+      } else {
+        text.append(widest + 2 - static_cast<std::size_t>(CharacterCount(shown[i])), ' ');
+      }
+    }
+    std::fputs(text.c_str(), stderr);
+  }
+
+  // Keeps a line that is not blank in the history, and writes the history file at once, so that
+  // a test that ends the process does not lose it.
+  void Remember(const std::string& line) {
+    if (line.find_first_not_of(" \t\r\n\v\f") == std::string::npos) return;
+    HistEvent event;
+    history(history_, &event, H_ENTER, line.c_str());
+    if (historyFile_.empty() || historyFailed_) return;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::u8path(historyFile_).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (history(history_, &event, H_SAVE, historyFile_.c_str()) < 0) {
+      historyFailed_ = true;
+      std::cerr << "vorn-console: cannot write the history file " << EscapedText(historyFile_)
+                << std::endl;
+    }
+  }
+
+  Utf8Locale locale_;
+  std::string prompt_;
+  std::string historyFile_;
+  const Completion* completion_;
+  History* history_ = nullptr;
+  EditLine* editLine_ = nullptr;
+  bool historyFailed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<LineEditor::Editing> MakeLineEditing(const LineEditor::Settings& settings) {
+  return std::make_unique<EditLineEditing>(settings);
+}
+
+}  // namespace vorn_console

@@ -1,0 +1,230 @@
+// A request started while another one is in progress is refused, and the one in progress goes on
+// as if nothing had happened.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <Vorn/TestDriver.h>
+#include <Vorn/UnitTesting.h>
+#include <tessil/Console.h>
+#include <tessil/UTF16Stream.h>
+
+#include "Cases.h"
+#include "OutputText.h"
+
+namespace {
+
+using tessil::console::CommandRegistry;
+using vorn_test::Case;
+using vorn_test::MaskTicks;
+using vorn_test::Suite;
+using vorn_test::Utf16;
+using vorn_test::Utf8;
+
+const char kRefusal[] = "a test request is already in progress";
+
+// Asks for a request while one is in progress, each way a test body or a host can.
+const struct Attempt {
+  const char* name;
+  std::function<void()> start;
+} kAttempts[] = {
+    {"test.run through the console",
+     [] {
+       tessil::oUTF16StringStream own;
+       CommandRegistry::Invoke(Utf16("test.run"), Utf16(""), own);
+     }},
+    {"test.list through the console",
+     [] {
+       tessil::oUTF16StringStream own;
+       CommandRegistry::Invoke(Utf16("test.list"), Utf16("A"), own);
+     }},
+    {"the driver's Run", [] { Vorn::TestDriver::Instance()->Run(Utf16("")); }},
+    {"the driver's List", [] { Vorn::TestDriver::Instance()->List(Utf16("")); }},
+    // The stream set here is gone when the body ends: the request in progress must not keep it.
+    {"the driver's Run after setting a stream of its own",
+     [] {
+       tessil::oUTF16StringStream own;
+       Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+       driver->Context().SetTraceOut(own);
+       driver->Run(Utf16(""));
+     }},
+    {"the driver's List after setting a stream of its own",
+     [] {
+       tessil::oUTF16StringStream own;
+       Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+       driver->Context().SetTraceOut(own);
+       driver->List(Utf16("A"));
+     }},
+};
+
+// Runs attempt and returns the text of the logic error it raised, or what went wrong instead.
+std::string Refusal(const Attempt& attempt) {
+  try {
+    attempt.start();
+    return "not refused";
+  } catch (const std::logic_error& error) {
+    return error.what();
+  } catch (...) {
+    return "refused with something other than a logic error";
+  }
+}
+
+// The framework started, with root.A holding First, Middle and Last; Middle's body is set by each
+// test.
+class OverlappingRequests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Vorn::UnitTesting::Terminate();
+    Vorn::UnitTesting::Initialize();
+    Vorn::TestDriver::Instance()->Root().AddTest(Suite(
+        "A",
+        {Case("First",
+              [](Vorn::TestContext& context) { context.TraceOut() << u"first body" << std::endl; }),
+         Case("Middle", [this](Vorn::TestContext& context) { middle_(context); }), Case("Last")}));
+  }
+  void TearDown() override { Vorn::UnitTesting::Terminate(); }
+
+  static std::string Invoke(const char* command, const char* path) {
+    tessil::oUTF16StringStream out;
+    EXPECT_TRUE(CommandRegistry::Invoke(Utf16(command), Utf16(path), out));
+    return MaskTicks(Utf8(out.str()));
+  }
+
+  std::function<void(Vorn::TestContext&)> middle_ = [](Vorn::TestContext&) {};
+};
+
+const char kWholeRun[] =
+    "Running tests:\n"
+    "--------------\n"
+    "Running: A.First\n"
+    "first body\n"
+    "Test: root.A.First\n"
+    "Elapsed Time: N clock ticks.\n"
+    "\n"
+    "Running: A.Middle\n"
+    "Test: root.A.Middle\n"
+    "Elapsed Time: N clock ticks.\n"
+    "\n"
+    "Running: A.Last\n"
+    "Test: root.A.Last\n"
+    "Elapsed Time: N clock ticks.\n"
+    "\n"
+    "\n"
+    "Test Summary:\n"
+    "    3 test(s) were run.\n"
+    "    0 test(s) failed.\n";
+
+const char kListing[] = "Installed tests:\n----------------\nA.First\nA.Middle\nA.Last\n\n";
+
+TEST_F(OverlappingRequests, ARequestFromATestBodyIsRefusedAndTheRunGoesOn) {
+  for (const Attempt& attempt : kAttempts) {
+    std::string refusal;
+    middle_ = [&](Vorn::TestContext&) { refusal = Refusal(attempt); };
+    EXPECT_EQ(Invoke("test.run", ""), kWholeRun) << attempt.name;
+    EXPECT_EQ(refusal, kRefusal) << attempt.name;
+    // Nothing is left claimed or selected: the next requests are served in full.
+    middle_ = [](Vorn::TestContext&) {};
+    EXPECT_EQ(Invoke("test.list", ""), kListing) << attempt.name;
+    EXPECT_EQ(Invoke("test.run", ""), kWholeRun) << attempt.name;
+  }
+}
+
+// Not caught in the body, the refusal is an error of the case like any other: it stops the run.
+TEST_F(OverlappingRequests, ARefusalThatLeavesTheBodyStopsTheRunAsAnError) {
+  for (const Attempt& attempt : kAttempts) {
+    middle_ = [&](Vorn::TestContext&) { attempt.start(); };
+    EXPECT_EQ(Invoke("test.run", "A"),
+              "Running tests (A):\n"
+              "------------------\n"
+              "Running: A.First\n"
+              "first body\n"
+              "Test: root.A.First\n"
+              "Elapsed Time: N clock ticks.\n"
+              "\n"
+              "Running: A.Middle\n"
+              "Test: root.A.Middle\n"
+              "Elapsed Time: N clock ticks.\n"
+              "Unknown Error!\n"
+              "\n"
+              "Test sequence terminated!\n"
+              "\n"
+              "Test Summary:\n"
+              "    2 test(s) were run.\n"
+              "    1 test(s) failed.\n"
+              "    Failed tests:\n"
+              "        root.A.Middle\n")
+        << attempt.name;
+    middle_ = [](Vorn::TestContext&) {};
+    EXPECT_EQ(Invoke("test.run", ""), kWholeRun) << attempt.name;
+  }
+}
+
+// Another thread asks while a body runs, and the body waits for its answer.
+TEST_F(OverlappingRequests, ARequestFromAnotherThreadDuringARunIsRefused) {
+  std::vector<std::string> refusals;
+  middle_ = [&](Vorn::TestContext&) {
+    std::thread other([&] {
+      for (const Attempt& attempt : kAttempts) {
+        // A stream set from another thread would race with the run itself; those are the host's.
+        if (std::string(attempt.name).find("of its own") != std::string::npos) continue;
+        refusals.push_back(std::string(attempt.name) + ": " + Refusal(attempt));
+      }
+    });
+    other.join();
+  };
+  EXPECT_EQ(Invoke("test.run", ""), kWholeRun);
+  EXPECT_EQ(refusals, (std::vector<std::string>{
+                          std::string("test.run through the console: ") + kRefusal,
+                          std::string("test.list through the console: ") + kRefusal,
+                          std::string("the driver's Run: ") + kRefusal,
+                          std::string("the driver's List: ") + kRefusal,
+                      }));
+}
+
+// Threads that start requests at the same moment: each one is either served in full or refused
+// before it touches the context, which ThreadSanitizer watches.
+TEST_F(OverlappingRequests, ThreadsStartingTogetherAreServedOrRefused) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::string> outcomes(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&, i] {
+        const bool run = i % 2 == 0;
+        ready.fetch_add(1);
+        while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+        tessil::oUTF16StringStream out;
+        try {
+          CommandRegistry::Invoke(Utf16(run ? "test.run" : "test.list"), Utf16(""), out);
+          outcomes[static_cast<std::size_t>(i)] =
+              MaskTicks(Utf8(out.str())) == (run ? kWholeRun : kListing) ? "served" : "garbled";
+        } catch (const std::logic_error& error) {
+          outcomes[static_cast<std::size_t>(i)] =
+              out.str().empty() && std::string(error.what()) == kRefusal ? "refused" : "garbled";
+        }
+      });
+    }
+    while (ready.load() != kThreads) std::this_thread::yield();
+    go.store(true, std::memory_order_release);
+    for (std::thread& thread : threads) thread.join();
+
+    int served = 0;
+    for (const std::string& outcome : outcomes) {
+      EXPECT_NE(outcome, "garbled") << "round " << round;
+      if (outcome == "served") ++served;
+    }
+    EXPECT_GE(served, 1) << "round " << round;
+  }
+  EXPECT_EQ(Invoke("test.run", ""), kWholeRun);
+}
+
+}  // namespace
