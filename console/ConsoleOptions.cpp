@@ -2,10 +2,15 @@
 #include "ConsoleOptions.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <utility>
 
+#include <tessil/UTF16String.h>
+
 #include <CLI/CLI.hpp>
+#include "EscapedText.h"
 
 #ifndef VORN_CONSOLE_VERSION
 #error "VORN_CONSOLE_VERSION must be defined as the project's version"
@@ -15,13 +20,21 @@ namespace vorn_console {
 namespace {
 
 const char kUsage[] =
-    "usage: vorn-console [--module FILE]... [--history FILE | --no-history] [--] "
-    "[COMMAND-LINE]...\n"
-    "       vorn-console --watch --module FILE... [--] COMMAND-LINE...\n"
+    "usage: vorn-console [--module FILE]... [--history FILE | --no-history] [RUN-OPTION]...\n"
+    "                    [--] [COMMAND-LINE]...\n"
+    "       vorn-console --watch --module FILE... [RUN-OPTION]... [--] COMMAND-LINE...\n"
     "\n"
     "Loads each test module in the order given, installs the tests they registered, then runs\n"
     "each COMMAND-LINE as one console line, in order; with none, reads lines from standard input.\n"
     "Lines such as \"test.list PATH\" and \"test.run PATH\"; \"help\" lists the commands.\n"
+    "\n"
+    "Run options, for every \"test.list\" and \"test.run\" line:\n"
+    "  --exact              a path selects whole name segments only: Parser.Max selects\n"
+    "                       Parser.Max and the tests below it, not Parser.MaxLength\n"
+    "  --exclude PATH       leaves out the tests that PATH selects (repeatable)\n"
+    "  --shard INDEX/COUNT  deals the selected tests out in turn over COUNT shards and keeps\n"
+    "                       those of shard INDEX, counted from 0\n"
+    "  --repeat N           runs each \"test.run\" line N times\n"
     "\n"
     "At a terminal, lines can be edited and completed with Tab, and the history is kept in\n"
     "$XDG_STATE_HOME/vorn-console/history (~/.local/state/vorn-console/history without it) or in\n"
@@ -49,6 +62,47 @@ std::optional<std::string> FirstUnknownOption(const CLI::App& app) {
   return std::nullopt;
 }
 
+// Returns a check that rejects a value that accepts refuses, saying "'VALUE' is not WHAT".
+CLI::Validator Wants(const std::string& what, bool (*accepts)(const std::string&)) {
+  return CLI::Validator(
+      [what, accepts](const std::string& value) {
+        return accepts(value) ? std::string() : "'" + EscapedText(value) + "' is not " + what;
+      },
+      "");
+}
+
+bool IsUtf8(const std::string& text) {
+  UTF16String wide;
+  return tessil::utility::UTF8ToUTF16(text, wide);
+}
+
+bool IsShard(const std::string& text) { return ParseShard(text).has_value(); }
+
+bool IsRepeat(const std::string& text) {
+  const std::optional<std::size_t> count = ParseCount(text);
+  return count && *count > 0;
+}
+
+// Declares the option name on app: it takes one value named typeName, which accepts admits (else
+// "'VALUE' is not WHAT"), and may be given once; store keeps the value. Checked where it stands,
+// so that the first fault or request in the order given wins.
+void AddOnce(CLI::App& app, const std::string& name, const std::string& typeName,
+             const std::string& what, bool (*accepts)(const std::string&),
+             std::function<void(const std::string&)> store) {
+  auto given = std::make_shared<bool>(false);
+  app.add_option_function<std::string>(name,
+                                       [name, given, store](const std::string& value) {
+                                         if (*given) {
+                                           throw CLI::ValidationError(name, "given more than once");
+                                         }
+                                         *given = true;
+                                         store(value);
+                                       })
+      ->type_name(typeName)
+      ->check(Wants(what, accepts))
+      ->trigger_on_parse();
+}
+
 // Declares the console's options on app, each filling its field of options. An option that takes
 // a value names it with type_name, which the usage error for a missing value repeats.
 void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
@@ -71,6 +125,15 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
   app.add_option("--history", options.historyFile)->type_name("FILE")->allow_extra_args(false);
   app.add_flag("--no-history", options.noHistory)->disable_flag_override();
   app.add_flag("--watch", options.watch)->disable_flag_override();
+  app.add_flag("--exact", options.exact)->disable_flag_override();
+  app.add_option("--exclude", options.excludes)
+      ->type_name("PATH")
+      ->allow_extra_args(false)
+      ->check(Wants("valid UTF-8", IsUtf8));
+  AddOnce(app, "--shard", "INDEX/COUNT", "INDEX/COUNT with INDEX from 0 to COUNT - 1", IsShard,
+          [&options](const std::string& text) { options.shard = ParseShard(text); });
+  AddOnce(app, "--repeat", "N", "a count from 1", IsRepeat,
+          [&options](const std::string& text) { options.repeat = *ParseCount(text); });
   app.add_option("COMMAND-LINE", options.lines);
 }
 
@@ -99,6 +162,25 @@ ExitStatus UsageError(std::ostream& errors, const std::string& message) {
 }
 
 }  // namespace
+
+std::optional<std::size_t> ParseCount(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::size_t count = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    count = count * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  return count;
+}
+
+std::optional<Shard> ParseShard(const std::string& text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  const std::optional<std::size_t> index = ParseCount(text.substr(0, slash));
+  const std::optional<std::size_t> count = ParseCount(text.substr(slash + 1));
+  if (!index || !count || *index >= *count) return std::nullopt;
+  return Shard{*index, *count};
+}
 
 std::optional<ExitStatus> ParseOptions(const std::vector<std::string>& arguments,
                                        ConsoleOptions& options, std::ostream& out,

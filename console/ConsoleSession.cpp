@@ -14,6 +14,9 @@
 namespace vorn_console {
 namespace {
 
+// The command that --repeat runs more than once.
+const char kRunCommand[] = "test.run";
+
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -66,6 +69,13 @@ bool ConsoleSession::RunLine(const std::string& line) {
   }
 
   if (forgiving_) status_ = kExitOk;
+  const std::size_t times = name == kRunCommand ? repeat_ : 1;
+  for (std::size_t time = 0; time < times; ++time) Invoke(name, wideName, wideArguments);
+  return true;
+}
+
+void ConsoleSession::Invoke(const std::string& name, const UTF16String& wideName,
+                            const UTF16String& wideArguments) {
   watcher_.Clear();
   try {
     tessil::console::CommandRegistry::Invoke(wideName, wideArguments, out_);
@@ -88,7 +98,6 @@ bool ConsoleSession::RunLine(const std::string& line) {
     Raise(kExitError);
   }
   if (watcher_.SawFailures()) Raise(kExitTestsFailed);
-  return true;
 }
 
 void ConsoleSession::RunLines(std::istream& input, const std::string& prompt) {

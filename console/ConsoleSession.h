@@ -1,12 +1,14 @@
 // One console session: reads command lines and runs them against the registered commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 
 #include <tessil/ConsoleOutputBuffer.h>
 #include <tessil/UTF16Stream.h>
+#include <tessil/UTF16String.h>
 
 #include "ExitStatus.h"
 #include "FailureWatcher.h"
@@ -43,6 +45,9 @@ class ConsoleSession {
   // Returns the worst status seen so far (in a forgiving session: since the last command began).
   ExitStatus Status() const { return status_; }
 
+  // Makes every later "test.run" line run times times, one after the other.
+  void SetRepeat(std::size_t times) { repeat_ = times; }
+
   // Makes the session forgiving, or strict again.
   void SetForgiving(bool forgiving) { forgiving_ = forgiving; }
 
@@ -52,6 +57,9 @@ class ConsoleSession {
 
  private:
   void Help();
+  // Invokes the command of a line once.
+  void Invoke(const std::string& name, const UTF16String& wideName,
+              const UTF16String& wideArguments);
 
   tessil::console::ConsoleOutputBuffer buffer_;
   FailureWatcher watcher_;
@@ -59,6 +67,7 @@ class ConsoleSession {
   std::ostream& errors_;
   ExitStatus status_ = kExitOk;
   bool forgiving_ = false;
+  std::size_t repeat_ = 1;
 };
 
 }  // namespace vorn_console

@@ -1,8 +1,10 @@
 // vorn-console: loads the framework and test modules, then runs console lines against them.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <Vorn/TestDriver.h>
 #include <Vorn/UnitTesting.h>
 #include <tessil/System.h>
 
@@ -10,6 +12,7 @@
 #include "ConsoleSession.h"
 #include "Interactive.h"
 #include "ModuleLoader.h"
+#include "SelectionFilter.h"
 #include "Watch.h"
 
 namespace {
@@ -33,10 +36,15 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
   // Declared first, destroyed last: the tests' code lives in the modules, so the framework's
   // tree goes before them.
   vorn_console::ModuleLoader modules;
+  // Set on the driver until Terminate, which forgets it with the driver.
+  std::optional<vorn_console::SelectionFilter> filter =
+      vorn_console::SelectionFilter::FromOptions(options);
   vorn_console::ExitStatus status = vorn_console::kExitOk;
   Vorn::UnitTesting::Initialize();
+  if (filter) Vorn::TestDriver::Instance()->SetFilter(&*filter);
   {
     vorn_console::ConsoleSession session(1, std::cerr);
+    session.SetRepeat(options.repeat);
     const bool modulesLoaded = modules.Load(options.modules, std::cerr);
     if (!modulesLoaded) {
       session.Raise(vorn_console::kExitError);
