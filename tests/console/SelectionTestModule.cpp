@@ -63,7 +63,8 @@ Vorn::Test* MakeS() {
 Vorn::Test* MakeSX() { return Suite("SX", {new Passes("t1")}); }
 
 Vorn::Test* MakeDeep() {
-  return Suite("Deep", {Suite("A", {Suite("B", {new Passes("c")}), Suite("BC", {new Passes("d")})})});
+  return Suite("Deep",
+               {Suite("A", {Suite("B", {new Passes("c")}), Suite("BC", {new Passes("d")})})});
 }
 
 Vorn::Test* MakeFlaky() {

@@ -34,14 +34,15 @@ Vorn::Test* MakeParser() {
 #ifdef VORN_BROKEN_FACTORY
   throw std::runtime_error("the parser's tests cannot be made");
 #else
-  return Suite("Parser", {Suite("Digits", {new Passes(u"t1"), new Passes(u"t10"),
-                                           new Passes(u"Single")}),
-                          new Fails});
+  return Suite(
+      "Parser",
+      {Suite("Digits", {new Passes(u"t1"), new Passes(u"t10"), new Passes(u"Single")}), new Fails});
 #endif
 }
 
 Vorn::Test* MakeLexer() {
-  return Suite("Lexer", {new Passes(u"Tokens"), new Passes(u"with space"), new Passes(u"Odd[1];x")});
+  return Suite("Lexer",
+               {new Passes(u"Tokens"), new Passes(u"with space"), new Passes(u"Odd[1];x")});
 }
 
 Vorn::Test* MakeRootless() { return Suite("rootless", {new Passes(u"Case")}); }
