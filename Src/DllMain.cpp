@@ -1,6 +1,5 @@
 // The library's entry routine on Windows.
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include <HostPlatform/WindowsProxy.h>
 
 // The C runtime's own entry routine has built the library's constants before it calls this one
 // and destroys them after the last call, so load and unload need nothing more here.

@@ -4,16 +4,23 @@
 #include <ostream>
 
 namespace Vorn {
+namespace {
 
-void PrintBanner(const UTF16String& title, const UTF16String& path,
+constexpr std::u16string_view kPathOpen = u" (";
+constexpr std::u16string_view kPathClose = u")";
+constexpr std::u16string_view kHeadingEnd = u":";
+
+}  // namespace
+
+void PrintBanner(std::u16string_view title, const UTF16String& path,
                  tessil::UTF16OutputStream& stream) {
-  UTF16String heading = title;
+  UTF16String heading(title);
   if (!path.empty()) {
-    heading += u" (";
+    heading += kPathOpen;
     heading += path;
-    heading += u")";
+    heading += kPathClose;
   }
-  heading += u":";
+  heading += kHeadingEnd;
   stream << heading << std::endl;
   for (std::size_t i = 0; i < heading.size(); ++i) stream.put(u'-');
   stream.flush();

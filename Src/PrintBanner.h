@@ -1,6 +1,8 @@
 // The two-line heading of a request.
 #pragma once
 
+#include <string_view>
+
 #include <tessil/UTF16Stream.h>
 #include <tessil/UTF16String.h>
 
@@ -8,7 +10,7 @@ namespace Vorn {
 
 // Writes "TITLE (PATH):" (without the parenthesis for an empty path) and a rule of one dash per
 // code unit of that heading.
-void PrintBanner(const UTF16String& title, const UTF16String& path,
+void PrintBanner(std::u16string_view title, const UTF16String& path,
                  tessil::UTF16OutputStream& stream);
 
 }  // namespace Vorn

@@ -1,6 +1,7 @@
 // The state of one request: stream, selection, flags and results.
 #include <cstdint>
 #include <ostream>
+#include <string_view>
 
 #include "Contract.h"
 #include "FoldedPrefix.h"
@@ -10,8 +11,15 @@
 namespace Vorn {
 namespace {
 
-const char16_t kRoot[] = u"root";
-constexpr std::size_t kRootLength = 4;
+constexpr std::u16string_view kRoot = u"root";
+
+// The pieces of the summary.
+constexpr std::u16string_view kSummaryHeading = u"Test Summary:";
+constexpr std::u16string_view kCountIndent = u"    ";
+constexpr std::u16string_view kRunCount = u" test(s) were run.";
+constexpr std::u16string_view kFailedCount = u" test(s) failed.";
+constexpr std::u16string_view kFailedHeading = u"    Failed tests:";
+constexpr std::u16string_view kFailedIndent = u"        ";
 
 }  // namespace
 
@@ -29,13 +37,13 @@ tessil::UTF16OutputStream& TestContext::TraceOut() const {
 
 void TestContext::Select(const UTF16String& path) {
   // Only an occurrence of "root" at the very start counts; the first occurrence decides.
-  if (path.compare(0, kRootLength, kRoot) == 0) {
+  if (path.compare(0, kRoot.size(), kRoot) == 0) {
     selection_.insert(path);
     return;
   }
   UTF16String normalised;
-  normalised.reserve(kRootLength + 1 + path.size());
-  normalised.append(kRoot, kRootLength).append(1, u'.').append(path);
+  normalised.reserve(kRoot.size() + 1 + path.size());
+  normalised.append(kRoot).append(1, u'.').append(path);
   selection_.insert(std::move(normalised));
 }
 
@@ -78,12 +86,12 @@ void TestContext::PrintSummary() {
   tessil::UTF16OutputStream& out = TraceOut();
   const auto failed = static_cast<std::int64_t>(failed_.size());
   const auto run = static_cast<std::int64_t>(passed_.size()) + failed;
-  out << u"Test Summary:" << std::endl;
-  out << u"    " << run << u" test(s) were run." << std::endl;
-  out << u"    " << failed << u" test(s) failed." << std::endl;
+  out << kSummaryHeading << std::endl;
+  out << kCountIndent << run << kRunCount << std::endl;
+  out << kCountIndent << failed << kFailedCount << std::endl;
   if (failed != 0) {
-    out << u"    Failed tests:" << std::endl;
-    for (const UTF16String& name : failed_) out << u"        " << name << std::endl;
+    out << kFailedHeading << std::endl;
+    for (const UTF16String& name : failed_) out << kFailedIndent << name << std::endl;
   }
 }
 

@@ -16,6 +16,12 @@
 namespace Vorn {
 namespace {
 
+// The root suite's name, adopted by the suite: it lives as long as the library.
+constexpr char kRootName[] = "root";
+// The titles of the two requests' banners.
+constexpr char kListTitle[] = "Installed tests";
+constexpr char kRunTitle[] = "Running tests";
+
 std::atomic<TestDriver*> driver{nullptr};
 // Numbers the drivers as they are built; 0 means none has been built.
 std::atomic<std::uint64_t> driverSerial{0};
@@ -62,7 +68,7 @@ TestDriver* TestDriver::Instance() {
   CriticalSectionLock lock(Constants::kDriverLock);
   current = driver.load(std::memory_order_relaxed);
   if (current == nullptr) {
-    const StdConstString rootName = StdConstString::Adoptor::Adopt("root");
+    const StdConstString rootName = StdConstString::Adoptor::Adopt(kRootName);
     current = new TestDriver(rootName);
     driverSerial.fetch_add(1, std::memory_order_acq_rel);
     driver.store(current, std::memory_order_release);
@@ -112,7 +118,7 @@ void TestRequest::List(const UTF16String& path) {
   ResetOnExit reset(context);
   tessil::UTF16OutputStream& out = context.TraceOut();
   const StreamOfRequest stream(out);
-  PrintBanner(tessil::utility::AsciiToUTF16("Installed tests"), path, out);
+  PrintBanner(tessil::utility::AsciiToUTF16(kListTitle), path, out);
   context.Select(path);
   context.StartFilter();
   TestLister lister(context);
@@ -127,7 +133,7 @@ void TestRequest::Run(const UTF16String& path) {
   ResetOnExit reset(context);
   tessil::UTF16OutputStream& out = context.TraceOut();
   const StreamOfRequest stream(out);
-  PrintBanner(tessil::utility::AsciiToUTF16("Running tests"), path, out);
+  PrintBanner(tessil::utility::AsciiToUTF16(kRunTitle), path, out);
   context.Select(path);
   context.SetVerbose(true);
   context.StartFilter();

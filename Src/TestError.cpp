@@ -4,9 +4,12 @@
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {
+namespace {
+constexpr char kDescription[] = "class TestError!";
+}  // namespace
 
 const char16_t* TestError::Description() {
-  static const UTF16String description = tessil::utility::AsciiToUTF16("class TestError!");
+  static const UTF16String description = tessil::utility::AsciiToUTF16(kDescription);
   return description.c_str();
 }
 

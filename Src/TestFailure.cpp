@@ -7,6 +7,11 @@
 
 namespace Vorn {
 namespace {
+// The labels between the parts of a failure's message.
+constexpr char kFileLabel[] = "; file: ";
+constexpr char kLineLabel[] = "; line: ";
+constexpr char kFunctionLabel[] = "; function: ";
+
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 }  // namespace
 
@@ -22,9 +27,9 @@ void ThrowTestFailure(const char* text, const char* file, int line, const char* 
   // A stream swallows what its insertions raise; lack of memory must leave here instead of a
   // message cut short.
   message.exceptions(std::ios::badbit);
-  message << OrEmpty(text) << "; file: " << OrEmpty(file) << "; line: ";
+  message << OrEmpty(text) << kFileLabel << OrEmpty(file) << kLineLabel;
   message << line;
-  message << "; function: " << OrEmpty(function);
+  message << kFunctionLabel << OrEmpty(function);
   message.flush();
   throw TestFailure(message.str());
 }

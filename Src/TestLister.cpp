@@ -24,7 +24,7 @@ bool TestLister::Visit(TestCaseBase& testCase) {
   FormQualifiedName(name, qualifiedName_);
   if (context_->Covers(qualifiedName_)) {
     // The line goes out in one insertion: the display path, then the case's name.
-    line_.assign(path_, DisplayPathStart(), UTF16String::npos);
+    line_.assign(path_, DisplayStart(), UTF16String::npos);
     line_.append(name);
     context_->TraceOut() << line_ << std::endl;
   }

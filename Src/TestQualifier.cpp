@@ -32,7 +32,7 @@ bool TestQualifier::VisitEnter(TestSuite& suite) {
   Validate(suite, kEnterLine);
   path_ += suite.Name();
   path_ += Constants::kPathSeparator;
-  displayStart_ = FindDisplayStart();
+  UpdateDisplayStart();
   return true;
 }
 
@@ -44,8 +44,17 @@ bool TestQualifier::VisitLeave(TestSuite& suite) {
     Contract::ReportInputViolation("PathEndsWith(inTestSuite)", kSourceFile, kLeaveLine);
   }
   path_.resize(path_.size() - cut);
-  displayStart_ = FindDisplayStart();
+  UpdateDisplayStart();
   return true;
+}
+
+void TestQualifier::UpdateDisplayStart() {
+  // The first token is the root's name; the display path starts where the tokenizer stands after
+  // it and the separators that follow it. Only the start is kept: copying the rest on every
+  // enter and leave would cost the depth of the tree each time.
+  PathTokenizer tokenizer(path_, Constants::kPathSeparator, true);
+  tokenizer.NextToken();
+  displayStart_ = tokenizer.Position() == UTF16String::npos ? path_.size() : tokenizer.Position();
 }
 
 UTF16String TestQualifier::DisplayPath() const {
@@ -53,20 +62,6 @@ UTF16String TestQualifier::DisplayPath() const {
   tokenizer.NextToken();
   tokenizer.SetDelimiters(tessil::utility::AsciiToUTF16(""));
   return tokenizer.NextToken();
-}
-
-std::size_t TestQualifier::FindDisplayStart() const {
-  // Where DisplayPath's second token starts: past the first separator and the run of separators
-  // right after it. The lister and the runner need it for every case, the path changes only per
-  // suite, so it is found once per change, without making the tokens.
-  const UTF16String& separator = Constants::kPathSeparator;
-  std::size_t start = path_.find_first_of(separator);
-  if (start == UTF16String::npos) return path_.size();
-  ++start;
-  if (separator.size() == 1) {
-    while (start < path_.size() && path_[start] == separator[0]) ++start;
-  }
-  return start < path_.size() ? start : path_.size();
 }
 
 UTF16String TestQualifier::QualifiedName(const TestCaseBase& testCase) const {

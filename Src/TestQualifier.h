@@ -10,7 +10,9 @@
 namespace Vorn {
 
 // Keeps the dotted path of the suites entered so far ("root.A.B."), so that derived visitors can
-// name every case they meet: the path followed by the case's name.
+// name every case they meet: the path followed by the case's name. Where the display path
+// starts changes only with the path, so it is found on entering and on leaving a suite, not for
+// every case.
 class TestQualifier : public TestVisitor {
  public:
   ~TestQualifier() override;
@@ -23,9 +25,8 @@ class TestQualifier : public TestVisitor {
   // Returns the path without its first component and the separators right after it.
   UTF16String DisplayPath() const;
 
-  // Returns where the display path starts within the path: path_.substr(DisplayPathStart()) is
-  // DisplayPath(), as long as only VisitEnter and VisitLeave have changed the path.
-  std::size_t DisplayPathStart() const { return displayStart_; }
+  // Returns where the display path starts within the path, as DisplayPath's tokenizer finds it.
+  std::size_t DisplayStart() const { return displayStart_; }
 
   // Returns the path of the suites entered so far.
   const UTF16String& Path() const { return path_; }
@@ -41,7 +42,8 @@ class TestQualifier : public TestVisitor {
   UTF16String path_;
 
  private:
-  std::size_t FindDisplayStart() const;
+  // Finds where the display path of the current path starts, with a PathTokenizer.
+  void UpdateDisplayStart();
 
   std::size_t displayStart_ = 0;
 };

@@ -58,15 +58,19 @@ void BM_IsSelected(benchmark::State& state) {
 }
 BENCHMARK(BM_IsSelected);
 
-void BM_DisplayPath(benchmark::State& state) {
+// Entering and leaving a suite, which forms the display path each time.
+void BM_EnterLeaveSuite(benchmark::State& state) {
   Vorn::TestSuite root("root");
   Vorn::TestSuite suite("S57");
   Qualifier qualifier;
   qualifier.VisitEnter(root);
-  qualifier.VisitEnter(suite);
-  for (auto _ : state) benchmark::DoNotOptimize(qualifier.DisplayPath());
+  for (auto _ : state) {
+    qualifier.VisitEnter(suite);
+    benchmark::DoNotOptimize(qualifier.DisplayPath());
+    qualifier.VisitLeave(suite);
+  }
 }
-BENCHMARK(BM_DisplayPath);
+BENCHMARK(BM_EnterLeaveSuite);
 
 // Visits one case with a visitor made for a context that selects everything.
 template <typename Visitor>

@@ -76,7 +76,7 @@ set(forbidden
   "Vorn::Commands::"
   "Vorn::Constants::"
   "Vorn::Contract::"
-  "Vorn::TickCounter::"
+  "Vorn::TestLog"
   "Vorn::TestArray"
   "Vorn::TestDriver::AddTest"
   "Vorn::TestDriver::TestDriver"

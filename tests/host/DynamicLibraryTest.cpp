@@ -7,8 +7,7 @@
 #include <utility>
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include <HostPlatform/WindowsProxy.h>
 #endif
 
 namespace {

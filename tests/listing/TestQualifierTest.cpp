@@ -1,6 +1,7 @@
 // Qualified paths: the tokenizer, the display path and the path a qualifier keeps during a walk.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ class PathRecorder : public TestQualifier {
     return answer;
   }
 
+  // Puts the walk at path without entering suites; the display path is left as it was.
   void SetPath(const UTF16String& path) { path_ = path; }
 
   std::vector<std::string> log;
@@ -100,27 +102,47 @@ TEST(PathTokenizerTest, TheDelimitersCanChangeBetweenTokens) {
   EXPECT_EQ(tokenizer.Position(), UTF16String::npos);
 }
 
+// Each row enters ("+name") and leaves ("-name") suites in turn; the display path must follow
+// the path after every step, leaving included.
 TEST(TestQualifierTest, TheDisplayPathDropsTheFirstComponentAndTheSeparatorsAfterIt) {
   const struct {
+    std::vector<std::string> steps;
     UTF16String path;
     const char* display;
   } rows[] = {
-      {u"root.Parser.Numbers.", "Parser.Numbers."},
-      {u"root.", ""},
-      {u"", ""},
-      {u"root..A.", "A."},
-      {u"root..", ""},
-      {u"root...A..B.", "A..B."},
-      {u"root.X.Y.", "X.Y."},
-      {u"root", ""},
-      {u"other.A.", "A."},
-      {u".A.", "A."},
+      {{"+root", "+Parser", "+Numbers"}, u"root.Parser.Numbers.", "Parser.Numbers."},
+      {{"+root"}, u"root.", ""},
+      {{}, u"", ""},
+      {{"+root", "+", "+A"}, u"root..A.", "A."},
+      {{"+root", "+"}, u"root..", ""},
+      {{"+root", "+", "+", "+A.", "+B"}, u"root...A..B.", "A..B."},
+      {{"+root", "+X.Y"}, u"root.X.Y.", "X.Y."},
+      {{"+other", "+A"}, u"other.A.", "A."},
+      {{"+", "+A"}, u".A.", "A."},
+      {{"+root", "+A", "+B", "-B"}, u"root.A.", "A."},
+      {{"+root", "+A", "-A"}, u"root.", ""},
+      {{"+root", "+A", "-A", "-root"}, u"", ""},
+      {{"+root", "+", "+A", "-A"}, u"root..", ""},
+      // Leaving cuts by length only, so a path without a final separator can come about.
+      {{"+root", "-"}, u"root", ""},
+      {{"+root", "+AB", "-X"}, u"root.A", "A"},
   };
   for (const auto& row : rows) {
+    std::string trace;
+    for (const std::string& step : row.steps) trace += " " + step;
+    SCOPED_TRACE("steps" + trace);
     PathRecorder qualifier;
-    qualifier.SetPath(row.path);
-    EXPECT_EQ(Utf8(qualifier.DisplayPath()), row.display) << "path '" << Utf8(row.path) << "'";
+    std::vector<std::unique_ptr<TestSuite>> suites;
+    for (const std::string& step : row.steps) {
+      suites.emplace_back(new TestSuite(step.substr(1)));
+      if (step[0] == '+') {
+        qualifier.VisitEnter(*suites.back());
+      } else {
+        qualifier.VisitLeave(*suites.back());
+      }
+    }
     EXPECT_EQ(qualifier.Path(), row.path);
+    EXPECT_EQ(Utf8(qualifier.DisplayPath()), row.display);
   }
 }
 

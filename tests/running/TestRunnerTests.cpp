@@ -59,7 +59,7 @@ class RunnerWalk : public ::testing::Test {
 
   // Returns the masked log the runner kept for the qualified name, or "(none)".
   std::string LogOf(const char* qualifiedName) const {
-    const Vorn::TestLog* found = runner_->FindLog(Utf16(qualifiedName));
+    const Vorn::TestLog* found = runner_->Logs().Find(Utf16(qualifiedName));
     if (found == nullptr) return "(none)";
     return MaskTicks(Utf8(found->log.str()));
   }
@@ -170,7 +170,7 @@ TEST_F(RunnerWalk, UnselectedCasesLeaveNoTraceAndTheWalkGoesOn) {
             "\n");
   EXPECT_EQ(Passed(), std::vector<std::string>({"root.B.Three"}));
   EXPECT_TRUE(Failed().empty());
-  EXPECT_EQ(runner_->LogCount(), 1u);
+  EXPECT_EQ(runner_->Logs().Size(), 1u);
 }
 
 TEST_F(RunnerWalk, QuietRunWritesOnlyTheTerminationYetLogsAndRecords) {
@@ -206,7 +206,7 @@ TEST_F(RunnerWalk, RepeatedQualifiedNameGetsAFreshLog) {
             "\n");
   EXPECT_EQ(Passed(), std::vector<std::string>({"root.S.Dup"}));
   EXPECT_EQ(Failed(), std::vector<std::string>({"root.S.Dup"}));
-  EXPECT_EQ(runner_->LogCount(), 1u);
+  EXPECT_EQ(runner_->Logs().Size(), 1u);
 }
 
 TEST_F(RunnerWalk, BodyOutputLandsBetweenRunningLineAndLog) {

@@ -8,7 +8,7 @@
 #include "tessil/UTF16String.h"
 
 #if defined(_WIN32)
-#include "WindowsApi.h"
+#include <HostPlatform/WindowsProxy.h>
 
 #include <fcntl.h>
 #include <io.h>

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #if defined(_WIN32)
-#include "WindowsApi.h"
+#include <HostPlatform/WindowsProxy.h>
 #elif defined(__linux__)
 #include <cstdlib>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "tessil/UTF16String.h"
 
 #if defined(_WIN32)
-#include "WindowsApi.h"
+#include <HostPlatform/WindowsProxy.h>
 #else
 #include <dlfcn.h>
 #endif

@@ -5,7 +5,7 @@
 #include "tessil/System.h"
 
 #if defined(_WIN32)
-#include "WindowsApi.h"
+#include <HostPlatform/WindowsProxy.h>
 
 #include <io.h>
 

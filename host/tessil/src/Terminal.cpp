@@ -4,8 +4,8 @@
 #include "tessil/System.h"
 
 #if defined(_WIN32)
-#include "WindowsApi.h"
-// shellapi.h needs the types of windows.h.
+#include <HostPlatform/WindowsProxy.h>
+// The lean windows.h leaves shellapi.h out, which needs its types: it comes after the proxy.
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>

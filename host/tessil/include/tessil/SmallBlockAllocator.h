@@ -14,14 +14,16 @@ namespace utility {
 // lists of 16-byte size classes, carved from large chunks that live as long as the process;
 // larger blocks come from operator new. The allocator is stateless: every instance compares
 // equal, so strings may move their storage between each other, and a block may be released on
-// another thread than the one that took it.
-class TESSIL_API SmallBlockAllocator {
+// another thread than the one that took it. Only the two functions are exported, not the class:
+// an exported class would export every container instantiated over its STLAllocator, internal
+// element types and all, from every library that uses one.
+class SmallBlockAllocator {
  public:
   // Returns a block of at least size bytes, aligned for any object of up to 16 bytes' alignment;
   // throws std::bad_alloc when memory runs out.
-  static void* Allocate(std::size_t size);
+  TESSIL_API static void* Allocate(std::size_t size);
   // Releases a block from Allocate; size is the size it was asked for.
-  static void Deallocate(void* block, std::size_t size) noexcept;
+  TESSIL_API static void Deallocate(void* block, std::size_t size) noexcept;
 
   // Standard-conforming allocator over the small-block policy.
   template <typename T>

@@ -6,5 +6,6 @@
 #include "tessil/ConsoleOutputBuffer.h"
 #include "tessil/Debug.h"
 #include "tessil/System.h"
+#include "tessil/TickCounter.h"
 #include "tessil/UTF16Stream.h"
 #include "tessil/UTF16String.h"

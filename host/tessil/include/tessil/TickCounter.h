@@ -1,4 +1,4 @@
-// The processor's time-stamp counter.
+// The processor's tick counter, read inline: timing a test body costs two readings and no call.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +12,13 @@
 #include <chrono>
 #endif
 
-namespace Vorn {
-namespace TickCounter {
+namespace tessil {
+namespace system {
 
 // Returns the current reading of the processor's tick counter: the time-stamp counter on x86,
-// the virtual counter on AArch64, a monotonic clock in nanoseconds elsewhere.
-inline std::uint64_t Read() {
+// the virtual counter on AArch64, a monotonic clock in nanoseconds elsewhere. Readings taken on
+// different processors need not be ordered.
+inline std::uint64_t ReadTickCounter() {
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
   return __rdtsc();
 #elif (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
@@ -33,5 +34,5 @@ inline std::uint64_t Read() {
 #endif
 }
 
-}  // namespace TickCounter
-}  // namespace Vorn
+}  // namespace system
+}  // namespace tessil
