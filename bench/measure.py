@@ -22,6 +22,7 @@ TITLES = {"gtest": "GoogleTest", "doctest": "doctest", "catch2": "Catch2", "vorn
           "line": "write per line"}
 FAIL_SIZE = 10000
 FAIL_EVERY = 10
+SHARDS = 8
 
 
 def log(*parts):
@@ -78,8 +79,12 @@ class Bench:
         if framework == "line":
             return [os.path.join(self.work, "line-writer"), str(n)]
         if framework == "vorn":
-            line = {"all": "test.run", "suite": "test.run S5.", "list": "test.list"}[what]
-            return [self.console, "--module", os.path.join(directory, "suite.so"), line]
+            module = os.path.join(directory, "suite.so")
+            if what == "shard":
+                return [self.console, "--shard", "0/%d" % SHARDS, "--module", module, "test.run"]
+            line = {"all": "test.run", "suite": "test.run S5.", "list": "test.list",
+                    "none": "test.run NoSuchSuite"}[what]
+            return [self.console, "--module", module, line]
         binary = os.path.join(directory, "suite")
         extra = {
             "gtest": {"all": [], "suite": ["--gtest_filter=S5.*"], "list": ["--gtest_list_tests"]},
@@ -237,9 +242,24 @@ def main():
         pending.append(("instructions per test, %s, N=%d" % (label, callgrind_size), "Ir",
                         {f: pool.submit(bench.instructions, bench.command(f, callgrind_size, what))
                          for f in frameworks_for(callgrind_size)}, callgrind_size))
+    # One shard of a run, against its bound: the shard's share of a full run plus the cases dealt
+    # to the other shards, each at the cost of a case that the path does not select.
+    shard_rows = {}
+    for what, label in (("shard", "run shard 0/%d" % SHARDS), ("none", "run selecting nothing")):
+        shard_rows[what] = "instructions per test, %s, N=%d" % (label, callgrind_size)
+        pending.append((shard_rows[what], "Ir",
+                        {"vorn": pool.submit(bench.instructions,
+                                             bench.command("vorn", callgrind_size, what))},
+                        callgrind_size))
     for label, unit, futures, divisor in pending:
         add(label, unit, {f: future.result() / divisor for f, future in futures.items()})
     pool.shutdown()
+    measured_rows = dict((label, values) for label, _, values in rows)
+    full = measured_rows["instructions per test, run all, N=%d" % callgrind_size]["vorn"]
+    none = measured_rows[shard_rows["none"]]["vorn"]
+    add("instructions per test, bound of run shard 0/%d: run all / %d + %d/%d of selecting nothing"
+        % (SHARDS, SHARDS, SHARDS - 1, SHARDS), "Ir",
+        {"vorn": full / SHARDS + none * (SHARDS - 1) / SHARDS})
 
     columns = FRAMEWORKS + ["line"]
     out = ["| measure | " + " | ".join(TITLES[c] for c in columns) + " |",
