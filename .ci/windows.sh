@@ -7,7 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 export CI="${CI:-true}"
 
 . .ci/lib.sh
-ensure_packages cmake make googletest libcli11-dev g++-mingw-w64-x86-64-posix wine64
+ensure_packages cmake make googletest libcli11-dev g++-mingw-w64-x86-64-posix wine64 libxml2-utils
 
 # Configure, build (which also creates the tests' Wine prefix in the build tree), test.
 cmake --workflow --preset windows

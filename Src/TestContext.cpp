@@ -5,13 +5,12 @@
 
 #include "Contract.h"
 #include "FoldedPrefix.h"
+#include "SelectionPath.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFilter.h"
 
 namespace Vorn {
 namespace {
-
-constexpr std::u16string_view kRoot = u"root";
 
 // The pieces of the summary.
 constexpr std::u16string_view kSummaryHeading = u"Test Summary:";
@@ -35,17 +34,7 @@ tessil::UTF16OutputStream& TestContext::TraceOut() const {
   return *traceOut_;
 }
 
-void TestContext::Select(const UTF16String& path) {
-  // Only an occurrence of "root" at the very start counts; the first occurrence decides.
-  if (path.compare(0, kRoot.size(), kRoot) == 0) {
-    selection_.insert(path);
-    return;
-  }
-  UTF16String normalised;
-  normalised.reserve(kRoot.size() + 1 + path.size());
-  normalised.append(kRoot).append(1, u'.').append(path);
-  selection_.insert(std::move(normalised));
-}
+void TestContext::Select(const UTF16String& path) { selection_.insert(SelectionPath(path)); }
 
 bool TestContext::IsSelected(const UTF16String& qualifiedName) const {
   for (const UTF16String& path : selection_) {

@@ -1,14 +1,18 @@
 // The process-wide driver and its listing and run requests.
 #include "TestDriver.h"
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 
 #include <VornFoundation/CriticalSection.h>
 
 #include "Constants.h"
+#include "InternalAccess.h"
 #include "PrintBanner.h"
+#include "RunEvents.h"
 #include "TestLister.h"
 #include "TestRunner.h"
 #include "Vorn/TestDriver.h"
@@ -16,13 +20,15 @@
 namespace Vorn {
 namespace {
 
+using Access = detail::InternalAccess;
+
 // The root suite's name, adopted by the suite: it lives as long as the library.
 constexpr char kRootName[] = "root";
 // The titles of the two requests' banners.
 constexpr char kListTitle[] = "Installed tests";
 constexpr char kRunTitle[] = "Running tests";
 
-std::atomic<TestDriver*> driver{nullptr};
+std::atomic<TestDriver*> theDriver{nullptr};
 // Numbers the drivers as they are built; 0 means none has been built.
 std::atomic<std::uint64_t> driverSerial{0};
 
@@ -48,7 +54,7 @@ class ResetOnExit {
   explicit ResetOnExit(TestContext& context) : context_(context) {}
   ResetOnExit(const ResetOnExit&) = delete;
   ResetOnExit& operator=(const ResetOnExit&) = delete;
-  ~ResetOnExit() { context_.Reset(); }
+  ~ResetOnExit() { Access::Reset(context_); }
 
  private:
   TestContext& context_;
@@ -63,23 +69,23 @@ TestDriver::TestDriver(const StdConstString& rootName) : root_(rootName) {}
 TestDriver::~TestDriver() = default;
 
 TestDriver* TestDriver::Instance() {
-  TestDriver* current = driver.load(std::memory_order_acquire);
+  TestDriver* current = theDriver.load(std::memory_order_acquire);
   if (current != nullptr) return current;
   CriticalSectionLock lock(Constants::kDriverLock);
-  current = driver.load(std::memory_order_relaxed);
+  current = theDriver.load(std::memory_order_relaxed);
   if (current == nullptr) {
     const StdConstString rootName = StdConstString::Adoptor::Adopt(kRootName);
     current = new TestDriver(rootName);
     driverSerial.fetch_add(1, std::memory_order_acq_rel);
-    driver.store(current, std::memory_order_release);
+    theDriver.store(current, std::memory_order_release);
   }
   return current;
 }
 
 void TestDriver::Terminate() {
   CriticalSectionLock lock(Constants::kDriverLock);
-  delete driver.load(std::memory_order_relaxed);
-  driver.store(nullptr, std::memory_order_release);
+  delete theDriver.load(std::memory_order_relaxed);
+  theDriver.store(nullptr, std::memory_order_release);
 }
 
 TestContext& TestDriver::Context() { return context_; }
@@ -119,13 +125,13 @@ void TestRequest::List(const UTF16String& path) {
   tessil::UTF16OutputStream& out = context.TraceOut();
   const StreamOfRequest stream(out);
   PrintBanner(tessil::utility::AsciiToUTF16(kListTitle), path, out);
-  context.Select(path);
-  context.StartFilter();
+  Access::Select(context, path);
+  Access::StartFilter(context);
   TestLister lister(context);
-  driver_.Root().Accept(lister);
+  Access::Root(driver_).Accept(lister);
   out << std::endl;
   out.flush();
-  context.Reset();
+  Access::Reset(context);
 }
 
 void TestRequest::Run(const UTF16String& path) {
@@ -134,15 +140,33 @@ void TestRequest::Run(const UTF16String& path) {
   tessil::UTF16OutputStream& out = context.TraceOut();
   const StreamOfRequest stream(out);
   PrintBanner(tessil::utility::AsciiToUTF16(kRunTitle), path, out);
-  context.Select(path);
-  context.SetVerbose(true);
-  context.StartFilter();
-  TestRunner runner(context);
-  driver_.Root().Accept(runner);
+  Access::Select(context, path);
+  Access::SetVerbose(context, true);
+  // Run events, only while a listener is registered.
+  std::unique_ptr<RunEvents> events;
+  if (!Access::Listeners(driver_).empty()) {
+    events.reset(new RunEvents(Access::Listeners(driver_), Access::Root(driver_), context));
+    events->RunStarts(path);
+  }
+  Access::StartFilter(context);
+  TestRunner runner(context, events.get());
+  Access::Root(driver_).Accept(runner);
   out << std::endl;
-  context.PrintSummary();
+  Access::PrintSummary(context);
   out.flush();
-  context.Reset();
+  if (events) events->RunEnds();
+  Access::Reset(context);
+}
+
+void TestDriver::AddListener(TestListener* listener) {
+  if (listener == nullptr) return;
+  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
+    listeners_.push_back(listener);
+  }
+}
+
+void TestDriver::RemoveListener(TestListener* listener) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
 }  // namespace Vorn

@@ -2,26 +2,15 @@
 #include "Vorn/TestFilter.h"
 
 #include "FoldedPrefix.h"
+#include "SelectionPath.h"
 
 namespace Vorn {
-namespace {
-
-const char16_t kRoot[] = u"root";
-constexpr std::size_t kRootLength = 4;
-
-}  // namespace
 
 TestFilter::~TestFilter() = default;
 
 void TestFilter::Start(const UTF16String&) {}
 
-UTF16String TestFilter::Normalise(const UTF16String& path) {
-  if (path.compare(0, kRootLength, kRoot) == 0) return path;
-  UTF16String normalised;
-  normalised.reserve(kRootLength + 1 + path.size());
-  normalised.append(kRoot, kRootLength).append(1, u'.').append(path);
-  return normalised;
-}
+UTF16String TestFilter::Normalise(const UTF16String& path) { return SelectionPath(path); }
 
 bool TestFilter::Selects(const UTF16String& selection, const UTF16String& qualifiedName,
                          bool wholeSegments) {

@@ -3,6 +3,8 @@
 
 #include <ostream>
 
+#include "InternalAccess.h"
+
 namespace Vorn {
 
 TestLister::TestLister(TestContext& context) : context_(&context) {}
@@ -22,7 +24,7 @@ bool TestLister::VisitLeave(TestSuite& suite) {
 bool TestLister::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (context_->Covers(qualifiedName_)) {
+  if (detail::InternalAccess::Covers(*context_, qualifiedName_)) {
     // The line goes out in one insertion: the display path, then the case's name.
     line_.assign(path_, DisplayStart(), UTF16String::npos);
     line_.append(name);

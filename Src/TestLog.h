@@ -27,6 +27,11 @@ class TestLogText {
   // Appends a line of narrow text, one code unit per byte, then a bare newline.
   void AppendNarrowLine(const char* text);
 
+  // Returns the ticks recorded by SetElapsed, 0 before.
+  std::uint64_t Elapsed() const { return elapsed_; }
+  // Returns the lines after the elapsed line, each ending with a bare newline.
+  const UTF16String& Lines() const { return lines_; }
+
   // Returns the whole text written so far.
   UTF16String str() const;
   // Appends the whole text written so far to out.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "InternalAccess.h"
 #include "TestDriver.h"
 #include "Vorn/TestDriver.h"
 
@@ -43,7 +44,7 @@ void InstallRegisteredTests() {
     }
     if (entry.instance == nullptr) entry.instance = entry.factory();
     if (entry.instance == nullptr) continue;
-    driver->AddTest(entry.instance);
+    detail::InternalAccess::AddTest(*driver, entry.instance);
     entry.installedInto = serial;
   }
 }

@@ -1,16 +1,21 @@
 // Running the selected test cases: timing, classification, logs and early stop.
 #include "TestRunner.h"
 
+#include <exception>
 #include <ostream>
 #include <string_view>
 
 #include <VornFoundation/Exception.h>
 
+#include "InternalAccess.h"
+#include "RunEvents.h"
 #include "TestTimer.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {
 namespace {
+
+using Access = detail::InternalAccess;
 
 constexpr std::u16string_view kRunning = u"Running: ";
 constexpr std::u16string_view kUnknownError = u"Unknown Error!";
@@ -18,25 +23,26 @@ constexpr std::u16string_view kTerminated = u"Test sequence terminated!";
 
 }  // namespace
 
-TestRunner::TestRunner(TestContext& context) : context_(&context) {}
+TestRunner::TestRunner(TestContext& context, RunEvents* events)
+    : context_(&context), events_(events) {}
 
 TestRunner::~TestRunner() = default;
 
 bool TestRunner::VisitEnter(TestSuite& suite) {
   TestQualifier::VisitEnter(suite);
-  return !context_->Terminated();
+  return !Access::Terminated(*context_);
 }
 
 bool TestRunner::VisitLeave(TestSuite& suite) {
   TestQualifier::VisitLeave(suite);
-  return !context_->Terminated();
+  return !Access::Terminated(*context_);
 }
 
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (context_->Covers(qualifiedName_)) {
-    if (context_->Verbose()) {
+  if (Access::Covers(*context_, qualifiedName_)) {
+    if (Access::Verbose(*context_)) {
       // The line goes out in one insertion: "Running: ", the display path, the case's name.
       line_.assign(kRunning);
       line_.append(path_, DisplayStart(), UTF16String::npos);
@@ -45,7 +51,7 @@ bool TestRunner::Visit(TestCaseBase& testCase) {
     }
     RunTest(testCase, qualifiedName_);
   }
-  return !context_->Terminated();
+  return !Access::Terminated(*context_);
 }
 
 TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) { return logs_.Fresh(qualifiedName); }
@@ -53,33 +59,45 @@ TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) { return logs_.Fre
 void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedName) {
   TestLog& record = LogFor(qualifiedName);
   TestLogText& log = record.log;
+  if (events_ != nullptr) events_->CaseStarts(qualifiedName, path_.size());
+  // What the body threw, for the events.
+  std::exception_ptr caught;
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
-    context_->RecordPass(qualifiedName);
+    Access::RecordPass(*context_, qualifiedName);
   } catch (const TestFailure& failure) {
     log.AppendLine(failure.Message());
-    context_->RecordFailure(qualifiedName);
+    Access::RecordFailure(*context_, qualifiedName);
+    caught = std::current_exception();
   } catch (const TestError&) {
     log.AppendLine(TestError::Description());
-    context_->RecordFailure(qualifiedName);
-    context_->SetTerminated();
+    Access::RecordFailure(*context_, qualifiedName);
+    Access::SetTerminated(*context_);
+    caught = std::current_exception();
   } catch (const Exception& exception) {
     // A null text leaves a stream bad, so that not even the newline reaches the log.
     if (const char* what = exception.What()) log.AppendNarrowLine(what);
-    context_->RecordFailure(qualifiedName);
-    context_->SetTerminated();
+    Access::RecordFailure(*context_, qualifiedName);
+    Access::SetTerminated(*context_);
+    caught = std::current_exception();
   } catch (...) {
     log.AppendLine(kUnknownError);
-    context_->RecordFailure(qualifiedName);
-    context_->SetTerminated();
+    Access::RecordFailure(*context_, qualifiedName);
+    Access::SetTerminated(*context_);
+    caught = std::current_exception();
   }
-  if (context_->Verbose()) {
+  if (events_ != nullptr) {
+    // The log text is formed once, for the events and for the trace stream.
     line_.clear();
     log.AppendTo(line_);
-    context_->TraceOut() << line_ << std::endl;
+    events_->CaseEnds(testCase, record, line_, caught);
+  } else if (Access::Verbose(*context_)) {
+    line_.clear();
+    log.AppendTo(line_);
   }
-  if (context_->Terminated()) {
+  if (Access::Verbose(*context_)) context_->TraceOut() << line_ << std::endl;
+  if (Access::Terminated(*context_)) {
     context_->TraceOut() << kTerminated << std::endl;
   }
 }

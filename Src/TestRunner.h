@@ -9,12 +9,15 @@
 
 namespace Vorn {
 
+class RunEvents;
+
 // Runs every case the context selects: announces it, times its body, classifies what the body
 // throws, records the result in the context, prints the case's log, and stops the walk after an
 // error. The context is not owned and outlives the runner; the logs live as long as the runner.
+// With events, tells them of every case it runs; they are not owned and outlive the runner.
 class TestRunner : public TestQualifier {
  public:
-  explicit TestRunner(TestContext& context);
+  explicit TestRunner(TestContext& context, RunEvents* events = nullptr);
   ~TestRunner() override;
 
   bool VisitEnter(TestSuite& suite) override;
@@ -30,6 +33,7 @@ class TestRunner : public TestQualifier {
 
   TestLogIndex logs_;
   TestContext* context_;
+  RunEvents* events_;
   // Reused for every case, so that the walk allocates only what it keeps.
   UTF16String qualifiedName_;
   UTF16String line_;

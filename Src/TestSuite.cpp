@@ -78,6 +78,8 @@ bool IsPlainSuite(const Test& node) { return &typeid(node) == &typeid(TestSuite)
 
 }  // namespace
 
+namespace detail {
+
 TestArray::~TestArray() { ::operator delete(data_); }
 
 void TestArray::Clear() noexcept {
@@ -108,6 +110,8 @@ void TestArray::PushBack(Test* test) {
   }
   data_[size_++] = test;
 }
+
+}  // namespace detail
 
 TestSuite::TestSuite(const std::string& name) : Test(StdConstString(name.c_str())) {}
 

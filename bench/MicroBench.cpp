@@ -10,6 +10,7 @@
 #include <tessil/UTF16Stream.h>
 #include <tessil/UTF16String.h>
 
+#include "InternalAccess.h"
 #include "TestLister.h"
 #include "TestQualifier.h"
 #include "TestRunner.h"
@@ -17,6 +18,8 @@
 #include "Vorn/TestSuite.h"
 
 namespace {
+
+using Access = Vorn::detail::InternalAccess;
 
 // A stream buffer that drops everything.
 class NullBuffer : public std::basic_streambuf<char16_t> {
@@ -47,13 +50,14 @@ class Qualifier : public Vorn::TestQualifier {
 };
 
 void BM_IsSelected(benchmark::State& state) {
-  Vorn::TestContext context;
-  context.Select(u"S5.");
+  Access::OwnedContext owned;
+  Vorn::TestContext& context = *owned;
+  Access::Select(context, u"S5.");
   const UTF16String selected = u"root.S5.t42";
   const UTF16String skipped = u"root.S57.t42";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(context.IsSelected(selected));
-    benchmark::DoNotOptimize(context.IsSelected(skipped));
+    benchmark::DoNotOptimize(Access::IsSelected(context, selected));
+    benchmark::DoNotOptimize(Access::IsSelected(context, skipped));
   }
 }
 BENCHMARK(BM_IsSelected);
@@ -76,10 +80,11 @@ BENCHMARK(BM_EnterLeaveSuite);
 template <typename Visitor>
 void VisitCase(benchmark::State& state, bool verbose) {
   NullStream out;
-  Vorn::TestContext context;
+  Access::OwnedContext owned;
+  Vorn::TestContext& context = *owned;
   context.SetTraceOut(out);
-  context.Select(u"");
-  context.SetVerbose(verbose);
+  Access::Select(context, u"");
+  Access::SetVerbose(context, verbose);
   Vorn::TestSuite root("root");
   Vorn::TestSuite suite("S57");
   PassingCase testCase;
@@ -89,10 +94,10 @@ void VisitCase(benchmark::State& state, bool verbose) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(visitor.Visit(testCase));
     // The passed list would otherwise grow with every iteration.
-    if (context.Passed().size() > 4096) {
-      context.Reset();
-      context.Select(u"");
-      context.SetVerbose(verbose);
+    if (Access::Passed(context).size() > 4096) {
+      Access::Reset(context);
+      Access::Select(context, u"");
+      Access::SetVerbose(context, verbose);
     }
   }
 }

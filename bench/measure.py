@@ -40,6 +40,7 @@ class Bench:
         self.root = os.path.abspath(os.path.join(HERE, ".."))
         self.build = os.path.abspath(args.build)
         self.console = os.path.join(self.build, "bin", "vorn-console")
+        self.plain_host = os.path.join(self.build, "bin", "vorn-bench-host")
         self.scratch = tempfile.mkdtemp(prefix="vorn-bench-", dir=self.work)
 
     # ----- building -----
@@ -77,9 +78,14 @@ class Bench:
     def command(self, framework, n, what, failing=False):
         directory = self.suite_dir(framework, n, failing)
         if framework == "line":
-            return [os.path.join(self.work, "line-writer"), str(n)]
+            return [os.path.join(self.work, "line-writer"), str(n)] + (["run"] if what == "all" else [])
         if framework == "vorn":
             module = os.path.join(directory, "suite.so")
+            if what == "plain":
+                return [self.plain_host, module, "test.run"]
+            if what == "junit":
+                report = os.path.join(self.scratch, "report-%d-%d.xml" % (n, os.getpid()))
+                return [self.console, "--junit", report, "--module", module, "test.run"]
             if what == "shard":
                 return [self.console, "--shard", "0/%d" % SHARDS, "--module", module, "test.run"]
             line = {"all": "test.run", "suite": "test.run S5.", "list": "test.list",
@@ -214,9 +220,14 @@ def main():
         for n in all_sizes:
             runs = args.runs if n < 1000000 else max(1, args.runs // 2)
             values = {f: bench.wall(bench.command(f, n, what), runs) / n for f in frameworks_for(n)}
-            if what == "list":
+            if what != "suite":
                 values["line"] = bench.wall(bench.command("line", n, what), runs) / n
             add("wall per test, %s, N=%d" % (label, n), "us", values)
+    # A full run through vorn-console with a JUnit report, and through a host with no listener.
+    for n in all_sizes:
+        runs = args.runs if n < 1000000 else max(1, args.runs // 2)
+        add("wall per test, run all, N=%d, vorn-console --junit" % n, "us",
+            {"vorn": bench.wall(bench.command("vorn", n, "junit"), runs) / n})
     values = {f: bench.wall(bench.command(f, fail_size, "all", True), args.runs) / fail_size
               for f in FRAMEWORKS}
     add("wall per test, run all, N=%d, every %dth fails" % (fail_size, FAIL_EVERY), "us", values)
@@ -233,6 +244,9 @@ def main():
         pending.append(("peak RSS per test, run all, N=%d" % n, "KB",
                         {f: pool.submit(bench.rss_kb, bench.command(f, n, "all"))
                          for f in frameworks_for(n)}, n))
+    for n in all_sizes:
+        pending.append(("peak RSS per test, run all, N=%d, vorn-console --junit" % n, "KB",
+                        {"vorn": pool.submit(bench.rss_kb, bench.command("vorn", n, "junit"))}, n))
     for what, label in (("all", "run all"), ("list", "list all")):
         pending.append(("writes per test, %s, N=%d" % (label, strace_size), "n",
                         {f: pool.submit(bench.writes, bench.command(f, strace_size, what))
@@ -242,6 +256,12 @@ def main():
         pending.append(("instructions per test, %s, N=%d" % (label, callgrind_size), "Ir",
                         {f: pool.submit(bench.instructions, bench.command(f, callgrind_size, what))
                          for f in frameworks_for(callgrind_size)}, callgrind_size))
+    for what, label in (("plain", "run all, no listener (vorn-bench-host)"),
+                        ("junit", "run all, vorn-console --junit")):
+        pending.append(("instructions per test, %s, N=%d" % (label, callgrind_size), "Ir",
+                        {"vorn": pool.submit(bench.instructions,
+                                             bench.command("vorn", callgrind_size, what))},
+                        callgrind_size))
     # One shard of a run, against its bound: the shard's share of a full run plus the cases dealt
     # to the other shards, each at the cost of a case that the path does not select.
     shard_rows = {}

@@ -14,5 +14,5 @@ for header in /usr/include/doctest/doctest.h /usr/include/catch2/catch.hpp \
 done
 (cd "$root" && cmake --preset release -B "$build" -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_EXAMPLES=OFF \
   -DVORN_BUILD_BENCHMARKS=ON >/dev/null)
-cmake --build "$build" -j8 --target vorn-console vorn-micro-bench >/dev/null
+cmake --build "$build" -j8 --target vorn-console vorn-bench-host vorn-micro-bench >/dev/null
 exec python3 "$root/bench/measure.py" --build "$build" --workdir "$work" "$@"

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <utility>
 
@@ -20,13 +19,22 @@ namespace vorn_console {
 namespace {
 
 const char kUsage[] =
-    "usage: vorn-console [--module FILE]... [--history FILE | --no-history] [RUN-OPTION]...\n"
+    "usage: vorn-console [--module FILE]... [--junit FILE] [--slowest N] [--allow-empty]\n"
+    "                    [--no-progress] [--history FILE | --no-history] [RUN-OPTION]...\n"
     "                    [--] [COMMAND-LINE]...\n"
     "       vorn-console --watch --module FILE... [RUN-OPTION]... [--] COMMAND-LINE...\n"
     "\n"
     "Loads each test module in the order given, installs the tests they registered, then runs\n"
     "each COMMAND-LINE as one console line, in order; with none, reads lines from standard input.\n"
     "Lines such as \"test.list PATH\" and \"test.run PATH\"; \"help\" lists the commands.\n"
+    "\n"
+    "  --module FILE  load the test module FILE\n"
+    "  --junit FILE   at the end, write every run line's results to FILE as JUnit XML\n"
+    "  --slowest N    after each run line, list its N slowest tests on standard error\n"
+    "  --allow-empty  a run line whose path selects no test is not an error\n"
+    "  --no-progress  no progress line on standard error (shown only when standard error is\n"
+    "                 a terminal and standard output is not)\n"
+    "  --version      print the version\n"
     "\n"
     "Run options, for every \"test.list\" and \"test.run\" line:\n"
     "  --exact              a path selects whole name segments only: Parser.Max selects\n"
@@ -44,9 +52,11 @@ const char kUsage[] =
     "until Ctrl-C.\n"
     "\n"
     "Exit status: 0 when every line ran and no test failed, 1 when a run reported a failed\n"
-    "test, 2 for a usage error, a module that cannot be loaded, an unknown command, or an\n"
-    "error that left a command. At a terminal only the last command carried out counts, and\n"
-    "with --watch the last round.\n";
+    "test, 2 for a usage error, a module that cannot be loaded, an unknown command, an\n"
+    "error that left a command, a command that left the output stream failed, or a report\n"
+    "that cannot be written, 3 when a run line's path selected no test. Where several\n"
+    "apply, 2 wins over 1, and 1 over 3. At a terminal only the last command carried out\n"
+    "counts, and with --watch the last round.\n";
 
 const char kVersionLine[] = "vorn-console " VORN_CONSOLE_VERSION "\n";
 
@@ -84,20 +94,12 @@ bool IsRepeat(const std::string& text) {
 }
 
 // Declares the option name on app: it takes one value named typeName, which accepts admits (else
-// "'VALUE' is not WHAT"), and may be given once; store keeps the value. Checked where it stands,
-// so that the first fault or request in the order given wins.
-void AddOnce(CLI::App& app, const std::string& name, const std::string& typeName,
-             const std::string& what, bool (*accepts)(const std::string&),
-             std::function<void(const std::string&)> store) {
-  auto given = std::make_shared<bool>(false);
-  app.add_option_function<std::string>(name,
-                                       [name, given, store](const std::string& value) {
-                                         if (*given) {
-                                           throw CLI::ValidationError(name, "given more than once");
-                                         }
-                                         *given = true;
-                                         store(value);
-                                       })
+// "'VALUE' is not WHAT"); store keeps it, the last one given. Checked where it stands, so that
+// the first fault or request in the order given wins.
+void AddChecked(CLI::App& app, const std::string& name, const std::string& typeName,
+                const std::string& what, bool (*accepts)(const std::string&),
+                std::function<void(const std::string&)> store) {
+  app.add_option_function<std::string>(name, std::move(store))
       ->type_name(typeName)
       ->check(Wants(what, accepts))
       ->trigger_on_parse();
@@ -122,7 +124,21 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
       ->trigger_on_parse()
       ->disable_flag_override();
   app.add_option("--module", options.modules)->type_name("FILE")->allow_extra_args(false);
-  app.add_option("--history", options.historyFile)->type_name("FILE")->allow_extra_args(false);
+  // Given twice, a value option takes the last value, as a later option overrides an earlier one.
+  app.add_option("--junit", options.junitPath)
+      ->type_name("FILE")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->allow_extra_args(false);
+  app.add_option("--slowest", options.slowest)
+      ->type_name("N")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->allow_extra_args(false);
+  app.add_flag("--allow-empty", options.allowEmpty)->disable_flag_override();
+  app.add_flag("--no-progress", options.noProgress)->disable_flag_override();
+  app.add_option("--history", options.historyFile)
+      ->type_name("FILE")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->allow_extra_args(false);
   app.add_flag("--no-history", options.noHistory)->disable_flag_override();
   app.add_flag("--watch", options.watch)->disable_flag_override();
   app.add_flag("--exact", options.exact)->disable_flag_override();
@@ -130,10 +146,10 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
       ->type_name("PATH")
       ->allow_extra_args(false)
       ->check(Wants("valid UTF-8", IsUtf8));
-  AddOnce(app, "--shard", "INDEX/COUNT", "INDEX/COUNT with INDEX from 0 to COUNT - 1", IsShard,
-          [&options](const std::string& text) { options.shard = ParseShard(text); });
-  AddOnce(app, "--repeat", "N", "a count from 1", IsRepeat,
-          [&options](const std::string& text) { options.repeat = *ParseCount(text); });
+  AddChecked(app, "--shard", "INDEX/COUNT", "INDEX/COUNT with INDEX from 0 to COUNT - 1", IsShard,
+             [&options](const std::string& text) { options.shard = ParseShard(text); });
+  AddChecked(app, "--repeat", "N", "a count from 1", IsRepeat,
+             [&options](const std::string& text) { options.repeat = *ParseCount(text); });
   app.add_option("COMMAND-LINE", options.lines);
 }
 
@@ -211,6 +227,11 @@ std::optional<ExitStatus> ParseOptions(const std::vector<std::string>& arguments
   }
   if (auto unknown = FirstUnknownOption(app))
     return UsageError(errors, "unknown option " + *unknown);
+  if (!options.slowest.empty()) {
+    const std::optional<std::size_t> count = ParseCount(options.slowest);
+    if (!count) return UsageError(errors, "--slowest needs a count N");
+    options.slowestCount = *count;
+  }
   return std::nullopt;
 }
 

@@ -24,6 +24,15 @@ struct ConsoleOptions {
   std::vector<std::string> modules;
   // The console lines to run, in order; with none the console reads standard input.
   std::vector<std::string> lines;
+  // Where the JUnit XML report goes at the end of the session; empty for none.
+  std::string junitPath;
+  // --slowest as given, and the count it names.
+  std::string slowest;
+  std::size_t slowestCount = 0;
+  // A run line whose path selects no test is not an error.
+  bool allowEmpty = false;
+  // No progress line on standard error.
+  bool noProgress = false;
   // The history file of an interactive session; empty: the default place.
   std::string historyFile;
   // Keep the history for the session only.

@@ -5,10 +5,14 @@
 #include <istream>
 #include <ostream>
 
+#include <Vorn/TestDriver.h>
 #include <VornFoundation/Exception.h>
 #include <tessil/Console.h>
+#include <tessil/Files.h>
+#include <tessil/System.h>
 #include <tessil/UTF16String.h>
 
+#include "ConsoleLine.h"
 #include "EscapedText.h"
 
 namespace vorn_console {
@@ -17,87 +21,128 @@ namespace {
 // The command that --repeat runs more than once.
 const char kRunCommand[] = "test.run";
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 }  // namespace
 
-ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors)
-    : buffer_(outputFd), watcher_(buffer_), out_(&buffer_), errors_(errors) {
-  out_.imbue(tessil::UTF16Locale());
+void ReserveStandardStreams(std::ostream& errors) {
+  if (tessil::system::ReserveStandardStreams().output) {
+    errors << "vorn-console: standard output is closed; the commands' output is lost" << std::endl;
+  }
 }
 
-ConsoleSession::~ConsoleSession() { out_.flush(); }
+ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const SessionOptions& options)
+    : options_(options),
+      buffer_(outputFd),
+      tee_(options.junitPath.empty() ? nullptr : new OutputTee(buffer_)),
+      target_(tee_ ? static_cast<std::basic_streambuf<char16_t>*>(tee_.get()) : &buffer_),
+      out_(target_),
+      pristine_(nullptr),
+      errors_(errors),
+      results_(errors, options.results) {
+  out_.imbue(tessil::UTF16Locale());
+  pristine_.imbue(tessil::UTF16Locale());
+  Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  driver->AddListener(&results_);
+  if (tee_) {
+    junit_.reset(new JUnitReport(*tee_, tessil::system::HostName()));
+    driver->AddListener(junit_.get());
+  }
+}
 
-void ConsoleSession::Raise(ExitStatus status) {
-  if (status > status_) status_ = status;
+ConsoleSession::~ConsoleSession() {
+  Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  driver->RemoveListener(junit_.get());
+  driver->RemoveListener(&results_);
+  ResetStream();
+  out_.flush();
+}
+
+void ConsoleSession::Raise(ExitStatus status) { status_ = WorseStatus(status_, status); }
+
+void ConsoleSession::ResetStream() {
+  // rdbuf also clears the state; copyfmt brings flags, fill, precision, width, locale, tie and
+  // the exception mask, and drops whatever a command registered on the stream.
+  out_.rdbuf(target_);
+  out_.exceptions(std::ios_base::goodbit);
+  out_.copyfmt(pristine_);
+  out_.clear();
+}
+
+void ConsoleSession::Finish() {
+  if (!junit_) return;
+  std::string error;
+  if (!tessil::system::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
+    errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
+    Raise(kExitError);
+  }
 }
 
 bool ConsoleSession::RunLine(const std::string& line) {
-  std::size_t begin = 0;
-  while (begin < line.size() && IsSpace(line[begin])) ++begin;
-  std::size_t end = line.size();
-  while (end > begin && IsSpace(line[end - 1])) --end;
-  if (begin == end) return true;
-  std::size_t nameEnd = begin;
-  while (nameEnd < end && !IsSpace(line[nameEnd])) ++nameEnd;
-  std::size_t argumentsBegin = nameEnd;
-  while (argumentsBegin < end && IsSpace(line[argumentsBegin])) ++argumentsBegin;
-  const std::string name = line.substr(begin, nameEnd - begin);
-  const std::string arguments = line.substr(argumentsBegin, end - argumentsBegin);
-
-  if (name == "exit" || name == "quit") return false;
-  if (name == "help") {
-    Help();
-    return true;
-  }
-
-  UTF16String wideName;
-  UTF16String wideArguments;
-  if (!tessil::utility::UTF8ToUTF16(name, wideName) ||
-      !tessil::utility::UTF8ToUTF16(arguments, wideArguments)) {
+  ConsoleLine parts;
+  if (!SplitConsoleLine(line, parts)) {
     errors_ << "vorn-console: the line is not valid UTF-8: " << EscapedText(line) << std::endl;
     if (!forgiving_) Raise(kExitError);
     return true;
   }
-  if (tessil::console::CommandRegistry::Find(wideName) == nullptr) {
+  const std::string& name = parts.name;
+  if (name.empty()) return true;
+  ResetStream();
+  if (name == "exit" || name == "quit") return false;
+  if (name == "help") {
+    Help();
+    EndOutput(name, false);
+    return true;
+  }
+  if (tessil::console::CommandRegistry::Find(parts.wideName) == nullptr) {
     errors_ << "vorn-console: unknown command '" << EscapedText(name) << "' (try 'help')"
             << std::endl;
     if (!forgiving_) Raise(kExitError);
     return true;
   }
 
-  if (forgiving_) status_ = kExitOk;
-  const std::size_t times = name == kRunCommand ? repeat_ : 1;
-  for (std::size_t time = 0; time < times; ++time) Invoke(name, wideName, wideArguments);
+  if (forgiving_) {
+    status_ = kExitOk;
+    results_.ResetStatus();
+  }
+  const std::size_t times = name == kRunCommand ? options_.repeat : 1;
+  for (std::size_t time = 0; time < times; ++time) Invoke(parts);
   return true;
 }
 
-void ConsoleSession::Invoke(const std::string& name, const UTF16String& wideName,
-                            const UTF16String& wideArguments) {
-  watcher_.Clear();
+void ConsoleSession::Invoke(const ConsoleLine& parts) {
+  const std::string& name = parts.name;
+  bool threw = true;
   try {
-    tessil::console::CommandRegistry::Invoke(wideName, wideArguments, out_);
+    tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
+    threw = false;
   } catch (const std::exception& error) {
     errors_ << "vorn-console: '" << name << "' failed: " << error.what() << std::endl;
-    Raise(kExitError);
   } catch (const Vorn::Exception& error) {
     errors_ << "vorn-console: '" << name << "' failed: " << error.What() << std::endl;
-    Raise(kExitError);
   } catch (...) {
     errors_ << "vorn-console: '" << name << "' failed with an unknown error" << std::endl;
-    Raise(kExitError);
   }
-  // A command that failed midway may leave the stream bad; the next line starts afresh.
-  out_.clear();
+  if (threw) Raise(kExitError);
+  results_.LineEnded();
+  if (junit_) junit_->LineEnded();
+  EndOutput(name, threw);
+}
+
+void ConsoleSession::EndOutput(const std::string& name, bool threw) {
+  const bool leftBad = !out_.good();
+  // What the command left in the buffer still goes out, through a stream as good as new; the
+  // next line's writes are judged on their own.
+  ResetStream();
   out_.flush();
-  out_.clear();
   if (buffer_.WriteFailed()) {
     errors_ << "vorn-console: cannot write to standard output" << std::endl;
     Raise(kExitError);
+    buffer_.ClearWriteFailure();
+  } else if (leftBad && !threw) {
+    errors_ << "vorn-console: '" << name
+            << "' left the output stream in a failed state; what it wrote after that was lost"
+            << std::endl;
+    Raise(kExitError);
   }
-  if (watcher_.SawFailures()) Raise(kExitTestsFailed);
 }
 
 void ConsoleSession::RunLines(std::istream& input, const std::string& prompt) {

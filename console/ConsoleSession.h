@@ -4,30 +4,49 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include <tessil/ConsoleOutputBuffer.h>
 #include <tessil/UTF16Stream.h>
-#include <tessil/UTF16String.h>
 
+#include "ConsoleLine.h"
 #include "ExitStatus.h"
-#include "FailureWatcher.h"
+#include "JUnitReport.h"
+#include "OutputTee.h"
+#include "RunResults.h"
 
 namespace vorn_console {
 
-// The counts of the run summaries a session's commands wrote.
+// The counts of the runs a session's commands made.
 struct RunCounts {
   std::uint64_t run = 0;
   std::uint64_t failed = 0;
 };
 
+// What a session is asked to do besides running its lines.
+struct SessionOptions {
+  ResultOptions results;
+  // Where the JUnit XML report goes at the end of the session; empty for none.
+  std::string junitPath;
+  // How many times each "test.run" line runs, one run after the other.
+  std::size_t repeat = 1;
+};
+
+// Gives closed standard streams a stand-in, so that no file opened later receives the console's
+// output, and says on errors when standard output is closed: every line's output is then lost,
+// and reported as a failed write. Call it first, before anything opens a file.
+void ReserveStandardStreams(std::ostream& errors);
+
 // Runs console lines: the command's output goes to the output descriptor as UTF-8, everything the
-// console says itself to the error stream. Remembers the worst status seen; a forgiving session
-// (a person at a terminal) instead lets only the last command it carried out decide the status,
-// and only reports lines it cannot run.
+// console says itself to the error stream. Every line starts with the output stream as it was
+// made. Takes its status from the run events of the driver, with which it registers its listeners
+// for its lifetime, so the driver must not be terminated while the session lives. Remembers the
+// worst status seen; a forgiving session (a person at a terminal) instead lets only the last
+// command it carried out decide the status, and only reports lines it cannot run.
 class ConsoleSession {
  public:
-  ConsoleSession(int outputFd, std::ostream& errors);
+  ConsoleSession(int outputFd, std::ostream& errors, const SessionOptions& options = {});
   ConsoleSession(const ConsoleSession&) = delete;
   ConsoleSession& operator=(const ConsoleSession&) = delete;
   ~ConsoleSession();
@@ -39,35 +58,44 @@ class ConsoleSession {
   // the prompt is empty.
   void RunLines(std::istream& input, const std::string& prompt);
 
+  // Ends the session: writes the JUnit report, if one was asked for.
+  void Finish();
+
   // Raises the status to at least status.
   void Raise(ExitStatus status);
 
   // Returns the worst status seen so far (in a forgiving session: since the last command began).
-  ExitStatus Status() const { return status_; }
-
-  // Makes every later "test.run" line run times times, one after the other.
-  void SetRepeat(std::size_t times) { repeat_ = times; }
+  ExitStatus Status() const { return WorseStatus(status_, results_.Status()); }
 
   // Makes the session forgiving, or strict again.
   void SetForgiving(bool forgiving) { forgiving_ = forgiving; }
 
-  // Returns the counts of every run summary written so far. They are read from the summary
-  // lines the output carries, as the status is.
-  RunCounts Counts() const { return {watcher_.RunTotal(), watcher_.FailedTotal()}; }
+  // Returns the counts of every run so far, from the run events.
+  RunCounts Counts() const { return {results_.RunTotal(), results_.FailedTotal()}; }
 
  private:
   void Help();
-  // Invokes the command of a line once.
-  void Invoke(const std::string& name, const UTF16String& wideName,
-              const UTF16String& wideArguments);
+  // Invokes the command of a line once and ends its output.
+  void Invoke(const ConsoleLine& parts);
+  // Flushes what the line wrote through a stream as good as new, and reports a failed write or a
+  // stream the command left bad, once for the line.
+  void EndOutput(const std::string& name, bool threw);
+  // Returns the output stream to the state it was made in, writing to the session's buffer.
+  void ResetStream();
 
+  SessionOptions options_;
   tessil::console::ConsoleOutputBuffer buffer_;
-  FailureWatcher watcher_;
+  // Only with a report: what the cases write is also kept for it.
+  std::unique_ptr<OutputTee> tee_;
+  std::basic_streambuf<char16_t>* target_;
   tessil::UTF16OutputStream out_;
+  // A stream that is never written, kept as it was made, for out_ to copy its state from.
+  tessil::UTF16OutputStream pristine_;
   std::ostream& errors_;
   ExitStatus status_ = kExitOk;
   bool forgiving_ = false;
-  std::size_t repeat_ = 1;
+  RunResults results_;
+  std::unique_ptr<JUnitReport> junit_;
 };
 
 }  // namespace vorn_console

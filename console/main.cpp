@@ -43,8 +43,14 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
   Vorn::UnitTesting::Initialize();
   if (filter) Vorn::TestDriver::Instance()->SetFilter(&*filter);
   {
-    vorn_console::ConsoleSession session(1, std::cerr);
-    session.SetRepeat(options.repeat);
+    vorn_console::SessionOptions sessionOptions;
+    sessionOptions.junitPath = options.junitPath;
+    sessionOptions.results.allowEmpty = options.allowEmpty;
+    sessionOptions.results.slowest = options.slowestCount;
+    sessionOptions.results.progress =
+        !options.noProgress && tessil::system::IsTerminal(2) && !tessil::system::IsTerminal(1);
+    sessionOptions.repeat = options.repeat;
+    vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     const bool modulesLoaded = modules.Load(options.modules, std::cerr);
     if (!modulesLoaded) {
       session.Raise(vorn_console::kExitError);
@@ -60,6 +66,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
     } else {
       session.RunLines(std::cin, "");
     }
+    session.Finish();
     status = session.Status();
     roundReport.Send(session, modulesLoaded);
   }
@@ -70,6 +77,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vorn_console::ReserveStandardStreams(std::cerr);
   const std::vector<std::string> arguments = tessil::system::CommandLineArguments(argc, argv);
   vorn_console::ConsoleOptions options;
   if (const auto status = vorn_console::ParseOptions(arguments, options, std::cout, std::cerr)) {

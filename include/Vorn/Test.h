@@ -1,10 +1,7 @@
 // The nodes of the test tree and the visitor protocol over it.
 #pragma once
 
-#include <cstddef>
-
 #include <VornFoundation/StdConstString.h>
-#include <tessil/SmallBlockAllocator.h>
 #include <tessil/UTF16String.h>
 
 #include "Vorn/Export.h"
@@ -29,15 +26,6 @@ class VORNUNITTESTING_API Test {
 
   // Returns a copy of the node's name.
   UTF16String Name() const { return name_; }
-
-  // Nodes come from the host's small-block allocator: a large tree of small cases is built and
-  // destroyed without a trip to the general heap for each of them.
-  static void* operator new(std::size_t size) {
-    return tessil::utility::SmallBlockAllocator::Allocate(size);
-  }
-  static void operator delete(void* node, std::size_t size) noexcept {
-    tessil::utility::SmallBlockAllocator::Deallocate(node, size);
-  }
 
  protected:
   // Names the node with the ASCII text, up to its first zero byte.

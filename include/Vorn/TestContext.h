@@ -11,23 +11,34 @@
 
 namespace Vorn {
 
+class TestDriver;
 class TestFilter;
+
+namespace detail {
+class InternalAccess;
+}  // namespace detail
 
 // The state of the current request: its output stream, its selection of paths, the terminated
 // and verbose flags, and the qualified names of the cases that passed and failed. The one context
-// belongs to the driver; test bodies receive it. The stream and the filter are not owned: each
-// stays as last set, also after Reset.
+// belongs to the driver, which builds and destroys it; test bodies receive it and reach the
+// request's stream through it. The stream and the filter are not owned: each stays as last set,
+// also after a request ends.
 class TestContext {
  public:
-  TestContext();
   TestContext(const TestContext&) = delete;
   TestContext& operator=(const TestContext&) = delete;
-  ~TestContext();
 
   // Makes stream the destination of everything the request writes.
   VORNUNITTESTING_API void SetTraceOut(tessil::UTF16OutputStream& stream);
   // Returns the stream last given to SetTraceOut.
   VORNUNITTESTING_API tessil::UTF16OutputStream& TraceOut() const;
+
+ private:
+  friend class TestDriver;
+  friend class detail::InternalAccess;
+
+  TestContext();
+  ~TestContext();
 
   // Adds path to the selection, with "root." put in front unless it begins with "root".
   void Select(const UTF16String& path);
@@ -62,11 +73,6 @@ class TestContext {
   // Writes the summary of the request's results to the trace stream.
   void PrintSummary();
 
-  const std::set<UTF16String>& Selection() const { return selection_; }
-  const std::vector<UTF16String>& Passed() const { return passed_; }
-  const std::vector<UTF16String>& Failed() const { return failed_; }
-
- private:
   bool FilterAccepts(const UTF16String& qualifiedName) const;
 
   std::set<UTF16String> selection_;

@@ -1,18 +1,26 @@
 // The process-wide test driver: the root suite, the context and the two requests.
 #pragma once
 
+#include <vector>
+
 #include <tessil/UTF16String.h>
 
 #include "Vorn/Export.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFilter.h"
+#include "Vorn/TestListener.h"
 #include "Vorn/TestSuite.h"
 
 namespace Vorn {
 
+namespace detail {
+class InternalAccess;
+}  // namespace detail
+
 // The singleton that owns the root suite "root" and the one context, and carries out the listing
 // and run requests. Created by the first Instance, destroyed only by Terminate; a pointer from
-// Instance is not to be used once Terminate has begun. Requests run one at a time.
+// Instance is not to be used once Terminate has begun. Requests run one at a time. Tests reach
+// the root suite through the registry (TestRegistry::InstallRegisteredTests).
 class TestDriver {
  public:
   TestDriver(const TestDriver&) = delete;
@@ -38,18 +46,28 @@ class TestDriver {
   // Returns the filter last set, or null.
   VORNUNITTESTING_API TestFilter* Filter() const;
 
+  // Makes listener receive the events of every later run request; adding it again changes
+  // nothing. The caller owns the listener and removes it before destroying it; the driver forgets
+  // it at Terminate. A change made during a run takes effect with the next run.
+  VORNUNITTESTING_API void AddListener(TestListener* listener);
+  // Stops sending events to listener; a listener not registered is ignored.
+  VORNUNITTESTING_API void RemoveListener(TestListener* listener);
+
+ private:
+  friend class detail::InternalAccess;
+
+  explicit TestDriver(const StdConstString& rootName);
+  ~TestDriver();
+
   // Appends test to the root suite, which takes ownership.
   void AddTest(Test* test);
 
   // Returns the root suite.
   TestSuite& Root() { return root_; }
 
- private:
-  explicit TestDriver(const StdConstString& rootName);
-  ~TestDriver();
-
   TestSuite root_;
   TestContext context_;
+  std::vector<TestListener*> listeners_;
 };
 
 }  // namespace Vorn

@@ -7,9 +7,11 @@
 #include "Vorn/Test.h"
 
 namespace Vorn {
+namespace detail {
 
-// The child list of a suite: an array of node pointers that grows by half its capacity. It does
-// not own the nodes; the suite deletes them.
+// The child list of a suite, declared here only because the suite holds it by value; nothing
+// outside the framework uses it. An array of node pointers that grows by half its capacity. It
+// does not own the nodes; the suite deletes them.
 class TestArray {
  public:
   TestArray() noexcept = default;
@@ -40,6 +42,8 @@ class TestArray {
   std::size_t maxSize_ = MaxSize();
 };
 
+}  // namespace detail
+
 // A named, ordered list of child nodes, walked depth first in the order of adding. The suite owns
 // its children and deletes them, first to last, when it is destroyed.
 class VORNUNITTESTING_API TestSuite : public Test {
@@ -61,7 +65,7 @@ class VORNUNITTESTING_API TestSuite : public Test {
   bool Accept(TestVisitor& visitor) override;
 
  private:
-  TestArray children_;
+  detail::TestArray children_;
 };
 
 }  // namespace Vorn

@@ -14,6 +14,7 @@
 #include "Vorn/TestDriver.h"
 #include "Vorn/TestFailure.h"
 #include "Vorn/TestFilter.h"
+#include "Vorn/TestListener.h"
 #include "Vorn/TestRegistry.h"
 #include "Vorn/TestSuite.h"
 #include "Vorn/UnitTesting.h"

@@ -154,10 +154,12 @@ TEST(RunOptionsTest, GivesTheSelectionShardAndRepeat) {
   ConsoleOptions options;
   std::ostringstream out;
   std::ostringstream errors;
-  EXPECT_EQ(ParseOptions({"vorn-console", "--exclude", "A.B", "--exact", "--shard=2/7", "test.list",
-                          "--repeat", "3", "--exclude", "--x"},
-                         options, out, errors),
-            std::nullopt);
+  // Given twice, a value option takes the last value; --exclude takes each.
+  EXPECT_EQ(
+      ParseOptions({"vorn-console", "--exclude", "A.B", "--shard", "0/1", "--exact", "--shard=2/7",
+                    "--repeat=5", "test.list", "--repeat", "3", "--exclude", "--x"},
+                   options, out, errors),
+      std::nullopt);
   EXPECT_EQ(errors.str(), "");
   EXPECT_TRUE(options.exact);
   EXPECT_EQ(options.excludes, (std::vector<std::string>{"A.B", "--x"}));
@@ -193,8 +195,6 @@ TEST(RunOptionsTest, RejectsValuesOutsideTheirRangeAsUsageErrors) {
       {{"--repeat", "+2"}, "--repeat: '+2' is not a count from 1"},
       {{"--repeat"}, "--repeat needs a N"},
       {{"--exact=yes"}, "--exact takes no value"},
-      {{"--shard", "0/2", "--shard=1/2"}, "--shard: given more than once"},
-      {{"--repeat", "2", "--repeat", "2"}, "--repeat: given more than once"},
       {{"--exclude", "a\xff"}, "--exclude: 'a\\xff' is not valid UTF-8"},
       // The first fault or request in the order given wins.
       {{"--shard", "2/1", "--bogus"},

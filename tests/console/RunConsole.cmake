@@ -2,16 +2,31 @@
 # expected ones. Run with cmake -P and these definitions:
 #   CONSOLE       the vorn-console program
 #   EMULATOR      what runs a cross-compiled program, its words separated by "|"; may be empty
+#   OPTIONS       options put first, separated by "|"; may be empty
 #   MODULES       the test modules, separated by "|", each passed as "--module FILE"
 #   ARGS          the further arguments, separated by "|"
 #   STDIN         a file to give on standard input; without it standard input is empty
-#   EXPECTED      the file holding the expected standard output
+#   EXPECTED      the file holding the expected standard output; without it, the output of a test
+#                 that writes bulk, it is not compared
 #   EXIT_CODE     the expected exit status
 #   STDERR_REGEX  optional: a regular expression the standard error must match
 #   STDERR_EXPECTED  optional: the file holding the whole expected standard error
 #   EMPTY_INPUT   the empty file used when STDIN is not given
-# Tick counts vary from run to run and are masked before the comparison.
-foreach(required CONSOLE EXPECTED EXIT_CODE EMPTY_INPUT)
+# and, for the tests of faults around the console (these need a POSIX shell):
+#   SHELL         shell commands run just before the console, in the shell that then becomes it,
+#                 such as a memory limit or a redirection of standard output
+#   READER        a shell command that reads the console's standard output through a pipe
+#   REPEAT        TEXT|COUNT: the expected output has TEXT repeated COUNT times where it says
+#                 [REPEAT]
+#   EMPTY_FILE    a file that must be empty or absent after the run
+#   JUNIT         optional: the JUnit report the options ask for; it is removed before the run and,
+#                 when the run leaves one, validated with XMLLINT against SCHEMA
+#   JUNIT_REQUIRED  optional: ON when the run must leave the report
+#   JUNIT_EXPECTED  optional: the file holding the expected report
+# Tick counts vary from run to run and are masked before the comparison, and so are the times, the
+# timestamps and the host name of a report.
+cmake_minimum_required(VERSION 3.25)
+foreach(required CONSOLE EXIT_CODE EMPTY_INPUT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "RunConsole.cmake needs -D${required}=...")
   endif()
@@ -23,6 +38,10 @@ if(EMULATOR)
   list(APPEND command ${emulator})
 endif()
 list(APPEND command "${CONSOLE}")
+if(OPTIONS)
+  string(REPLACE "|" ";" options "${OPTIONS}")
+  list(APPEND command ${options})
+endif()
 if(MODULES)
   string(REPLACE "|" ";" modules "${MODULES}")
   foreach(module IN LISTS modules)
@@ -36,24 +55,62 @@ endif()
 if(NOT STDIN)
   set(STDIN "${EMPTY_INPUT}")
 endif()
+if(DEFINED SHELL)
+  list(PREPEND command sh -c "${SHELL}\nexec \"$@\"" vorn-console)
+endif()
+set(reader)
+if(DEFINED READER)
+  set(reader COMMAND sh -c "${READER}")
+endif()
+if(DEFINED EMPTY_FILE)
+  file(REMOVE "${EMPTY_FILE}")
+endif()
+
+if(JUNIT)
+  file(REMOVE "${JUNIT}")
+endif()
 
 execute_process(
   COMMAND ${command}
+  ${reader}
   INPUT_FILE "${STDIN}"
   OUTPUT_VARIABLE output
   ERROR_VARIABLE errors
-  RESULT_VARIABLE status)
+  RESULTS_VARIABLE statuses)
+list(GET statuses 0 status)
 
 string(REGEX REPLACE "Elapsed Time: [0-9]+ clock ticks\\." "Elapsed Time: N clock ticks."
                      output "${output}")
-file(READ "${EXPECTED}" expected)
+set(expected)
+if(EXPECTED)
+  file(READ "${EXPECTED}" expected)
+endif()
+if(DEFINED REPEAT)
+  string(REPLACE "|" ";" repeat "${REPEAT}")
+  list(GET repeat 0 repeatText)
+  list(GET repeat 1 repeatCount)
+  string(REPEAT "${repeatText}" ${repeatCount} repeated)
+  string(REPLACE "[REPEAT]" "${repeated}" expected "${expected}")
+endif()
+
+# Sets var to text, or to its start and a note when it is too long to show whole.
+function(shown_text var text)
+  string(LENGTH "${text}" length)
+  if(length GREATER 20000)
+    string(SUBSTRING "${text}" 0 20000 text)
+    string(APPEND text "\n[... ${length} bytes in all]\n")
+  endif()
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
 
 set(failures)
-if(NOT output STREQUAL expected)
+if(EXPECTED AND NOT output STREQUAL expected)
+  shown_text(expectedShown "${expected}")
+  shown_text(outputShown "${output}")
   string(APPEND failures
          "standard output differs from ${EXPECTED}\n"
-         "--- expected ---\n${expected}--- end ---\n"
-         "--- actual ---\n${output}--- end ---\n")
+         "--- expected ---\n${expectedShown}--- end ---\n"
+         "--- actual ---\n${outputShown}--- end ---\n")
 endif()
 if(NOT status STREQUAL EXIT_CODE)
   string(APPEND failures "exit status: expected ${EXIT_CODE}, got ${status}\n")
@@ -70,6 +127,44 @@ if(DEFINED STDERR_EXPECTED)
            "standard error differs from ${STDERR_EXPECTED}\n"
            "--- expected ---\n${expected_errors}--- end ---\n")
   endif()
+endif()
+if(DEFINED EMPTY_FILE AND EXISTS "${EMPTY_FILE}")
+  file(SIZE "${EMPTY_FILE}" emptyFileSize)
+  if(NOT emptyFileSize EQUAL 0)
+    file(READ "${EMPTY_FILE}" emptyFileText)
+    string(APPEND failures "${EMPTY_FILE} was written to:\n${emptyFileText}--- end ---\n")
+  endif()
+endif()
+if(JUNIT AND EXISTS "${JUNIT}")
+  if(NOT XMLLINT)
+    string(APPEND failures "xmllint is missing (Debian's libxml2-utils): cannot validate ${JUNIT}\n")
+  else()
+    execute_process(
+      COMMAND "${XMLLINT}" --noout --schema "${SCHEMA}" "${JUNIT}"
+      OUTPUT_VARIABLE lint
+      ERROR_VARIABLE lint
+      RESULT_VARIABLE lintStatus)
+    if(NOT lintStatus EQUAL 0)
+      string(APPEND failures "the report ${JUNIT} is not valid:\n${lint}\n")
+    endif()
+  endif()
+  if(JUNIT_EXPECTED)
+    file(READ "${JUNIT}" report)
+    string(REGEX REPLACE " time=\"[0-9]+\\.[0-9]+\"" " time=\"T\"" report "${report}")
+    string(REGEX REPLACE " timestamp=\"[-0-9T:]+\"" " timestamp=\"D\"" report "${report}")
+    string(REGEX REPLACE " hostname=\"[^\"]*\"" " hostname=\"H\"" report "${report}")
+    string(REGEX REPLACE "Elapsed Time: [0-9]+ clock ticks\\." "Elapsed Time: N clock ticks."
+                         report "${report}")
+    file(READ "${JUNIT_EXPECTED}" expectedReport)
+    if(NOT report STREQUAL expectedReport)
+      string(APPEND failures
+             "the report differs from ${JUNIT_EXPECTED}\n"
+             "--- expected ---\n${expectedReport}--- end ---\n"
+             "--- actual ---\n${report}--- end ---\n")
+    endif()
+  endif()
+elseif(JUNIT_REQUIRED)
+  string(APPEND failures "no report was written to ${JUNIT}\n")
 endif()
 if(failures)
   list(JOIN command " " shown)

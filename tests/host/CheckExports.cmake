@@ -29,6 +29,10 @@ set(required
   "Vorn::TestFilter::Selects("
   "Vorn::TestFilter::Start("
   "typeinfo for Vorn::TestFilter"
+  "Vorn::TestDriver::AddListener(Vorn::TestListener*)"
+  "Vorn::TestDriver::RemoveListener(Vorn::TestListener*)"
+  "Vorn::RunStart::SelectedCount() const"
+  "Vorn::TestListener::OnCaseEnd(Vorn::CaseResult const&)"
   "Vorn::TestContext::SetTraceOut("
   "Vorn::TestContext::TraceOut() const"
   "Vorn::ThrowTestFailure(char const*, char const*, int, char const*)"
@@ -51,7 +55,9 @@ set(required
   "typeinfo for Vorn::TestCaseBase"
   "typeinfo for Vorn::TestSuite"
   "typeinfo for Vorn::TestVisitor"
-  "vtable for Vorn::TestVisitor")
+  "vtable for Vorn::TestVisitor"
+  "typeinfo for Vorn::TestListener"
+  "vtable for Vorn::TestListener")
 foreach(name IN LISTS required)
   set(found FALSE)
   foreach(symbol IN LISTS symbols)
@@ -77,7 +83,11 @@ set(forbidden
   "Vorn::Constants::"
   "Vorn::Contract::"
   "Vorn::TestLog"
-  "Vorn::TestArray"
+  "Vorn::detail::"
+  "Vorn::TestDriver::Root"
+  "Vorn::RunEvents"
+  "Vorn::SelectedCases"
+  "Vorn::SelectionPath"
   "Vorn::TestDriver::AddTest"
   "Vorn::TestDriver::TestDriver"
   "Vorn::TestDriver::~TestDriver"

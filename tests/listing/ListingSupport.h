@@ -1,5 +1,5 @@
-// Helpers of the listing tests: a plain test case, the idle check and a recorder of contract
-// violations.
+// Helpers of the listing tests: a recorder of contract violations and the check of the error
+// that follows one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,30 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <Vorn/Test.h>
-#include <Vorn/TestContext.h>
 #include <tessil/Config.h>
 #include <tessil/Debug.h>
-#include <tessil/UTF16String.h>
 
 namespace listing_test {
-
-// A test case that does nothing; listing never runs it.
-class Case : public Vorn::TestCaseBase {
- public:
-  explicit Case(const char16_t* name) : TestCaseBase(UTF16String(name)) {}
-  explicit Case(const UTF16String& name) : TestCaseBase(name) {}
-  void Execute(Vorn::TestContext&) override {}
-};
-
-// Expects the context to be idle: both flags down, nothing selected, nothing recorded.
-inline void ExpectIdle(const Vorn::TestContext& context) {
-  EXPECT_FALSE(context.Terminated());
-  EXPECT_FALSE(context.Verbose());
-  EXPECT_TRUE(context.Selection().empty());
-  EXPECT_TRUE(context.Passed().empty());
-  EXPECT_TRUE(context.Failed().empty());
-}
 
 // One call of the contract dialog.
 struct ContractReport {

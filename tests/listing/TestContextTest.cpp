@@ -9,19 +9,21 @@
 #include <tessil/Config.h>
 #include <tessil/UTF16Stream.h>
 
+#include "ContextChecks.h"
+#include "InternalAccess.h"
 #include "ListingSupport.h"
 #include "OutputText.h"
 
 namespace {
 
-using listing_test::ExpectIdle;
-
 using Vorn::TestContext;
+using Access = Vorn::detail::InternalAccess;
+using vorn_test::ExpectIdle;
 using vorn_test::Utf8;
 
 std::set<std::string> Selection(const TestContext& context) {
   std::set<std::string> paths;
-  for (const UTF16String& path : context.Selection()) paths.insert(Utf8(path));
+  for (const UTF16String& path : Access::Selection(context)) paths.insert(Utf8(path));
   return paths;
 }
 
@@ -39,16 +41,18 @@ TEST(TestContextSelectTest, PutsRootInFrontUnlessThePathBeginsWithIt) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE("path '" + Utf8(row.path) + "'");
-    TestContext context;
-    context.Select(row.path);
+    Access::OwnedContext owned;
+    TestContext& context = *owned;
+    Access::Select(context, row.path);
     EXPECT_EQ(Selection(context), std::set<std::string>{row.stored});
   }
 }
 
 TEST(TestContextSelectTest, KeepsEachNormalisedPathOnce) {
-  TestContext context;
+  Access::OwnedContext owned;
+  TestContext& context = *owned;
   for (const char16_t* path : {u"A", u"root.A", u"A", u"B", u"root.B", u""}) {
-    context.Select(path);
+    Access::Select(context, path);
   }
   EXPECT_EQ(Selection(context), (std::set<std::string>{"root.", "root.A", "root.B"}));
 }
@@ -84,82 +88,90 @@ TEST(TestContextIsSelectedTest, MatchesPrefixesOverCodeUnitsFoldingOnlyAToZ) {
       {{u"Parser", u"Lexer"}, u"root.Printer.Tokens", false},
   };
   for (const auto& row : rows) {
-    TestContext context;
+    Access::OwnedContext owned;
+    TestContext& context = *owned;
     std::string paths;
     for (const UTF16String& path : row.paths) {
-      context.Select(path);
+      Access::Select(context, path);
       paths += "'" + Utf8(path) + "' ";
     }
     SCOPED_TRACE("selected " + paths + "asked '" + Utf8(row.qualifiedName) + "'");
-    EXPECT_EQ(context.IsSelected(row.qualifiedName), row.selected);
+    EXPECT_EQ(Access::IsSelected(context, row.qualifiedName), row.selected);
   }
 }
 
 TEST(TestContextIsSelectedTest, AnEmptySelectionSelectsNothing) {
-  TestContext context;
+  Access::OwnedContext owned;
+  TestContext& context = *owned;
   for (const char16_t* name : {u"", u"root", u"root.", u"root.A.B"}) {
-    EXPECT_FALSE(context.IsSelected(name)) << Utf8(name);
+    EXPECT_FALSE(Access::IsSelected(context, name)) << Utf8(name);
   }
 }
 
 TEST(TestContextTest, StartsIdle) {
-  const TestContext context;
+  Access::OwnedContext owned;
+  const TestContext& context = *owned;
   ExpectIdle(context);
 }
 
 TEST(TestContextTest, KeepsEveryRecordingInItsOrder) {
-  TestContext context;
-  context.RecordPass(u"root.A.One");
-  context.RecordFailure(u"root.A.Two");
-  context.RecordPass(u"root.A.One");
-  context.RecordPass(u"root.B");
-  context.RecordFailure(u"root.A.Two");
-  EXPECT_EQ(context.Passed(), (std::vector<UTF16String>{u"root.A.One", u"root.A.One", u"root.B"}));
-  EXPECT_EQ(context.Failed(), (std::vector<UTF16String>{u"root.A.Two", u"root.A.Two"}));
+  Access::OwnedContext owned;
+  TestContext& context = *owned;
+  Access::RecordPass(context, u"root.A.One");
+  Access::RecordFailure(context, u"root.A.Two");
+  Access::RecordPass(context, u"root.A.One");
+  Access::RecordPass(context, u"root.B");
+  Access::RecordFailure(context, u"root.A.Two");
+  EXPECT_EQ(Access::Passed(context),
+            (std::vector<UTF16String>{u"root.A.One", u"root.A.One", u"root.B"}));
+  EXPECT_EQ(Access::Failed(context), (std::vector<UTF16String>{u"root.A.Two", u"root.A.Two"}));
 }
 
 TEST(TestContextTest, FlagsRiseAndOnlyResetLowersTerminated) {
-  TestContext context;
-  context.SetTerminated();
-  context.SetTerminated();
-  context.SetVerbose(true);
-  EXPECT_TRUE(context.Terminated());
-  EXPECT_TRUE(context.Verbose());
-  context.SetVerbose(false);
-  EXPECT_FALSE(context.Verbose());
-  EXPECT_TRUE(context.Terminated());
+  Access::OwnedContext owned;
+  TestContext& context = *owned;
+  Access::SetTerminated(context);
+  Access::SetTerminated(context);
+  Access::SetVerbose(context, true);
+  EXPECT_TRUE(Access::Terminated(context));
+  EXPECT_TRUE(Access::Verbose(context));
+  Access::SetVerbose(context, false);
+  EXPECT_FALSE(Access::Verbose(context));
+  EXPECT_TRUE(Access::Terminated(context));
 }
 
 TEST(TestContextTest, ResetReturnsToIdleAndKeepsTheStream) {
-  TestContext context;
+  Access::OwnedContext owned;
+  TestContext& context = *owned;
   tessil::oUTF16StringStream first;
   tessil::oUTF16StringStream last;
   context.SetTraceOut(first);
   context.SetTraceOut(last);
-  context.Select(u"A");
-  context.Select(u"root.B");
-  context.SetTerminated();
-  context.SetVerbose(true);
+  Access::Select(context, u"A");
+  Access::Select(context, u"root.B");
+  Access::SetTerminated(context);
+  Access::SetVerbose(context, true);
   for (int i = 0; i < 5; ++i) {
-    context.RecordPass(u"root.A.Pass");
-    context.RecordFailure(u"root.A.Fail");
+    Access::RecordPass(context, u"root.A.Pass");
+    Access::RecordFailure(context, u"root.A.Fail");
   }
-  const std::size_t passedCapacity = context.Passed().capacity();
-  const std::size_t failedCapacity = context.Failed().capacity();
+  const std::size_t passedCapacity = Access::Passed(context).capacity();
+  const std::size_t failedCapacity = Access::Failed(context).capacity();
 
-  context.Reset();
+  Access::Reset(context);
   ExpectIdle(context);
   EXPECT_EQ(&context.TraceOut(), &last);
   // The lists keep their storage for the next request.
-  EXPECT_EQ(context.Passed().capacity(), passedCapacity);
-  EXPECT_EQ(context.Failed().capacity(), failedCapacity);
-  EXPECT_FALSE(context.IsSelected(u"root.A.Pass"));
+  EXPECT_EQ(Access::Passed(context).capacity(), passedCapacity);
+  EXPECT_EQ(Access::Failed(context).capacity(), failedCapacity);
+  EXPECT_FALSE(Access::IsSelected(context, u"root.A.Pass"));
   EXPECT_TRUE(last.str().empty());
 }
 
 TEST(TestContextTest, TraceOutBeforeAnyStreamIsAnInputContractViolation) {
   listing_test::ContractRecorder recorder;
-  const TestContext context;
+  Access::OwnedContext owned;
+  const TestContext& context = *owned;
   try {
     context.TraceOut();
     FAIL() << "TraceOut returned without a stream";

@@ -8,6 +8,7 @@
 
 #include <Vorn/TestDriver.h>
 
+#include "InternalAccess.h"
 #include "TestDriver.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST(DriverConcurrencyTest, ThreadsStartingTogetherAllGetTheOneDriver) {
         while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
         TestDriver* driver = TestDriver::Instance();
         // Touch the driver, as a request would, to show it was complete when published.
-        driver->Context().Terminated();
+        Vorn::detail::InternalAccess::Terminated(driver->Context());
         drivers[static_cast<std::size_t>(i)] = driver;
       });
     }

@@ -10,6 +10,9 @@
 #include <tessil/Config.h>
 #include <tessil/UTF16Stream.h>
 
+#include "Cases.h"
+#include "ContextChecks.h"
+#include "InternalAccess.h"
 #include "ListingSupport.h"
 #include "OutputText.h"
 #include "PrintBanner.h"
@@ -17,12 +20,13 @@
 
 namespace {
 
-using listing_test::Case;
-using listing_test::ExpectIdle;
 using Vorn::TestCaseBase;
 using Vorn::TestContext;
 using Vorn::TestDriver;
 using Vorn::TestSuite;
+using Access = Vorn::detail::InternalAccess;
+using vorn_test::ExpectIdle;
+using vorn_test::PassingCase;
 using vorn_test::Utf16;
 using vorn_test::Utf8;
 
@@ -55,9 +59,9 @@ TEST_F(DriverTest, InstanceBuildsOneDriverWithAnEmptyRootAndAnIdleContext) {
   ASSERT_NE(driver, nullptr);
   EXPECT_EQ(TestDriver::Instance(), driver);
   EXPECT_EQ(Vorn::CurrentDriverSerial(), serial + 1);
-  EXPECT_EQ(Utf8(driver->Root().Name()), "root");
+  EXPECT_EQ(Utf8(Access::Root(*driver).Name()), "root");
   Counter counter;
-  EXPECT_TRUE(driver->Root().Accept(counter));
+  EXPECT_TRUE(Access::Root(*driver).Accept(counter));
   EXPECT_EQ(counter.suites, 1);
   EXPECT_EQ(counter.cases, 0);
   ExpectIdle(driver->Context());
@@ -76,8 +80,8 @@ TEST_F(DriverTest, TerminateWithoutADriverIsHarmless) {
 
 int destroyedCases = 0;
 
-struct CountedCase : Case {
-  CountedCase() : Case(u"Counted") {}
+struct CountedCase : PassingCase {
+  CountedCase() : PassingCase(u"Counted") {}
   ~CountedCase() override { ++destroyedCases; }
 };
 
@@ -85,14 +89,14 @@ TEST_F(DriverTest, TerminateDestroysTheTreeAndTheNextInstanceStartsAfresh) {
   TestDriver* driver = TestDriver::Instance();
   auto* suite = new TestSuite("Suite");
   suite->AddTest(new CountedCase);
-  driver->AddTest(suite);
-  driver->AddTest(new CountedCase);
+  Access::AddTest(*driver, suite);
+  Access::AddTest(*driver, new CountedCase);
   TestContext& context = driver->Context();
-  context.Select(u"Suite");
-  context.SetTerminated();
-  context.SetVerbose(true);
-  context.RecordPass(u"root.Suite.Counted");
-  context.RecordFailure(u"root.Counted");
+  Access::Select(context, u"Suite");
+  Access::SetTerminated(context);
+  Access::SetVerbose(context, true);
+  Access::RecordPass(context, u"root.Suite.Counted");
+  Access::RecordFailure(context, u"root.Counted");
   const std::uint64_t serial = Vorn::CurrentDriverSerial();
   destroyedCases = 0;
 
@@ -102,20 +106,20 @@ TEST_F(DriverTest, TerminateDestroysTheTreeAndTheNextInstanceStartsAfresh) {
   TestDriver* next = TestDriver::Instance();
   EXPECT_EQ(Vorn::CurrentDriverSerial(), serial + 1);
   Counter counter;
-  next->Root().Accept(counter);
+  Access::Root(*next).Accept(counter);
   EXPECT_EQ(counter.suites, 1);
   EXPECT_EQ(counter.cases, 0);
-  EXPECT_EQ(Utf8(next->Root().Name()), "root");
+  EXPECT_EQ(Utf8(Access::Root(*next).Name()), "root");
   ExpectIdle(next->Context());
 }
 
 TEST_F(DriverTest, AddTestAppendsToTheRootSuite) {
   TestDriver* driver = TestDriver::Instance();
-  driver->AddTest(new Case(u"One"));
-  driver->AddTest(nullptr);
-  driver->AddTest(new Case(u"Two"));
+  Access::AddTest(*driver, new PassingCase(u"One"));
+  Access::AddTest(*driver, nullptr);
+  Access::AddTest(*driver, new PassingCase(u"Two"));
   Counter counter;
-  driver->Root().Accept(counter);
+  Access::Root(*driver).Accept(counter);
   EXPECT_EQ(counter.cases, 2);
 }
 
@@ -179,29 +183,29 @@ class ListTest : public DriverTest {
   void SetUp() override {
     DriverTest::SetUp();
     driver_ = TestDriver::Instance();
-    driver_->AddTest(new Case(u"Smoke"));
+    Access::AddTest(*driver_, new PassingCase(u"Smoke"));
     auto* parser = new TestSuite("Parser");
     auto* numbers = new TestSuite("Numbers");
-    numbers->AddTest(new Case(u"Overflow"));
-    numbers->AddTest(new Case(u"Underflow"));
+    numbers->AddTest(new PassingCase(u"Overflow"));
+    numbers->AddTest(new PassingCase(u"Underflow"));
     parser->AddTest(numbers);
-    parser->AddTest(new Case(u"Strings"));
-    driver_->AddTest(parser);
-    driver_->AddTest(Suite("A", u"X"));
-    driver_->AddTest(Suite("AB", u"Y"));
+    parser->AddTest(new PassingCase(u"Strings"));
+    Access::AddTest(*driver_, parser);
+    Access::AddTest(*driver_, Suite("A", u"X"));
+    Access::AddTest(*driver_, Suite("AB", u"Y"));
     auto* unnamed = new TestSuite("");
     unnamed->AddTest(Suite("A", u"Case"));
-    driver_->AddTest(unnamed);
-    driver_->AddTest(Suite("X.Y", u"Z"));
+    Access::AddTest(*driver_, unnamed);
+    Access::AddTest(*driver_, Suite("X.Y", u"Z"));
     auto* x = new TestSuite("x");
     x->AddTest(Suite("root", u"y"));
-    driver_->AddTest(x);
-    driver_->AddTest(Suite("Unicode", u"Smile\U0001F600"));
+    Access::AddTest(*driver_, x);
+    Access::AddTest(*driver_, Suite("Unicode", u"Smile\U0001F600"));
   }
 
   static TestSuite* Suite(const char* name, const char16_t* caseName) {
     auto* suite = new TestSuite(name);
-    suite->AddTest(new Case(caseName));
+    suite->AddTest(new PassingCase(caseName));
     return suite;
   }
 

@@ -9,16 +9,19 @@
 #include <tessil/Config.h>
 #include <tessil/UTF16Stream.h>
 
+#include "Cases.h"
+#include "InternalAccess.h"
 #include "ListingSupport.h"
 #include "OutputText.h"
 #include "TestLister.h"
 
 namespace {
 
-using listing_test::Case;
 using Vorn::TestContext;
 using Vorn::TestLister;
 using Vorn::TestSuite;
+using Access = Vorn::detail::InternalAccess;
+using vorn_test::PassingCase;
 using vorn_test::Utf8;
 
 // The tree:
@@ -27,26 +30,26 @@ class ListerTest : public ::testing::Test {
  protected:
   ListerTest() : root_("root") {
     context_.SetTraceOut(out_);
-    root_.AddTest(new Case(u"First"));
+    root_.AddTest(new PassingCase(u"First"));
     auto* s = new TestSuite("S");
-    s->AddTest(new Case(u"Inner"));
-    s->AddTest(new Case(u"Twin"));
-    s->AddTest(new Case(u"Twin"));
+    s->AddTest(new PassingCase(u"Inner"));
+    s->AddTest(new PassingCase(u"Twin"));
+    s->AddTest(new PassingCase(u"Twin"));
     root_.AddTest(s);
     auto* unnamed = new TestSuite("");
     auto* a = new TestSuite("A");
-    a->AddTest(new Case(u"Case"));
+    a->AddTest(new PassingCase(u"Case"));
     unnamed->AddTest(a);
     root_.AddTest(unnamed);
     auto* dotted = new TestSuite("X.Y");
-    dotted->AddTest(new Case(u"Z"));
+    dotted->AddTest(new PassingCase(u"Z"));
     root_.AddTest(dotted);
-    root_.AddTest(new Case(u"Last"));
+    root_.AddTest(new PassingCase(u"Last"));
   }
 
   // Lists the tree for the given selection paths and returns what was written.
   std::string List(std::initializer_list<const char16_t*> paths) {
-    for (const char16_t* path : paths) context_.Select(path);
+    for (const char16_t* path : paths) Access::Select(context_, path);
     TestLister lister(context_);
     EXPECT_TRUE(root_.Accept(lister));
     EXPECT_TRUE(lister.Path().empty());
@@ -54,7 +57,8 @@ class ListerTest : public ::testing::Test {
   }
 
   TestSuite root_;
-  TestContext context_;
+  Access::OwnedContext owned_;
+  TestContext& context_ = *owned_;
   tessil::oUTF16StringStream out_;
 };
 
@@ -92,20 +96,20 @@ TEST_F(ListerTest, ASelectionOfNothingWritesNothing) {
 
 TEST_F(ListerTest, RecordsNothingAndKeepsTheSelection) {
   EXPECT_EQ(List({u"S"}), "S.Inner\nS.Twin\nS.Twin\n");
-  EXPECT_TRUE(context_.Passed().empty());
-  EXPECT_TRUE(context_.Failed().empty());
-  EXPECT_FALSE(context_.Terminated());
-  EXPECT_EQ(context_.Selection().size(), 1u);
+  EXPECT_TRUE(Access::Passed(context_).empty());
+  EXPECT_TRUE(Access::Failed(context_).empty());
+  EXPECT_FALSE(Access::Terminated(context_));
+  EXPECT_EQ(Access::Selection(context_).size(), 1u);
 }
 
 TEST_F(ListerTest, EveryHookAnswersTrueWhetherOrNotTheCaseIsListed) {
-  context_.Select(u"");
+  Access::Select(context_, u"");
   TestLister lister(context_);
   TestSuite suite("root");
-  Case testCase(u"Seen");
+  PassingCase testCase(u"Seen");
   EXPECT_TRUE(lister.VisitEnter(suite));
   EXPECT_TRUE(lister.Visit(testCase));
-  context_.Reset();
+  Access::Reset(context_);
   EXPECT_TRUE(lister.Visit(testCase));
   EXPECT_TRUE(lister.VisitLeave(suite));
   EXPECT_EQ(Utf8(out_.str()), "Seen\n");

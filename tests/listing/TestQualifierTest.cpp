@@ -8,6 +8,7 @@
 #include <Vorn/TestSuite.h>
 #include <tessil/Config.h>
 
+#include "Cases.h"
 #include "ListingSupport.h"
 #include "OutputText.h"
 #include "PathTokenizer.h"
@@ -15,13 +16,13 @@
 
 namespace {
 
-using listing_test::Case;
 using listing_test::ContractRecorder;
 using listing_test::ContractReport;
 using Vorn::PathTokenizer;
 using Vorn::TestCaseBase;
 using Vorn::TestQualifier;
 using Vorn::TestSuite;
+using vorn_test::PassingCase;
 using vorn_test::Utf8;
 
 // Writes down the path after every hook, and for every case its qualified name and display path.
@@ -150,11 +151,11 @@ TEST(TestQualifierTest, ThePathFollowsTheWalkAndNamesEveryCase) {
   TestSuite root("root");
   auto* a = new TestSuite("A");
   auto* b = new TestSuite("B");
-  b->AddTest(new Case(u"c"));
+  b->AddTest(new PassingCase(u"c"));
   a->AddTest(b);
-  a->AddTest(new Case(u"d"));
+  a->AddTest(new PassingCase(u"d"));
   root.AddTest(a);
-  root.AddTest(new Case(u"Smoke"));
+  root.AddTest(new PassingCase(u"Smoke"));
 
   PathRecorder qualifier;
   EXPECT_TRUE(root.Accept(qualifier));
@@ -168,13 +169,13 @@ TEST(TestQualifierTest, NamesAreTakenAsTheyAre) {
   TestSuite root("root");
   auto* unnamed = new TestSuite("");
   auto* a = new TestSuite("A");
-  a->AddTest(new Case(u"Case"));
+  a->AddTest(new PassingCase(u"Case"));
   unnamed->AddTest(a);
   auto* dotted = new TestSuite("X.Y");
-  dotted->AddTest(new Case(u"Z"));
+  dotted->AddTest(new PassingCase(u"Z"));
   root.AddTest(unnamed);
   root.AddTest(dotted);
-  root.AddTest(new Case(u""));
+  root.AddTest(new PassingCase(u""));
 
   PathRecorder qualifier;
   root.Accept(qualifier);
@@ -185,7 +186,7 @@ TEST(TestQualifierTest, NamesAreTakenAsTheyAre) {
 }
 
 TEST(TestQualifierTest, ACaseVisitedOutsideAnySuiteHasItsBareName) {
-  Case testCase(u"Alone");
+  PassingCase testCase(u"Alone");
   PathRecorder qualifier;
   EXPECT_TRUE(testCase.Accept(qualifier));
   EXPECT_EQ(qualifier.log, (Log{"Visit Alone shown "}));
@@ -196,10 +197,10 @@ TEST(TestQualifierTest, ACaseVisitedOutsideAnySuiteHasItsBareName) {
 TEST(TestQualifierTest, EnterAndLeaveAnswerTrueEvenWhenTheChildrenStopped) {
   TestSuite root("root");
   auto* first = new TestSuite("First");
-  first->AddTest(new Case(u"a"));
-  first->AddTest(new Case(u"b"));
+  first->AddTest(new PassingCase(u"a"));
+  first->AddTest(new PassingCase(u"b"));
   auto* second = new TestSuite("Second");
-  second->AddTest(new Case(u"c"));
+  second->AddTest(new PassingCase(u"c"));
   root.AddTest(first);
   root.AddTest(second);
 
@@ -265,7 +266,7 @@ TEST(TestQualifierTest, AViolationLeavesTheWholeWalk) {
   };
   TestSuite root("root");
   root.AddTest(new LeaveFirst);
-  root.AddTest(new Case(u"after"));
+  root.AddTest(new PassingCase(u"after"));
 
   ContractRecorder recorder;
   PathRecorder qualifier;

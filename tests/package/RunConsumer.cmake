@@ -1,7 +1,12 @@
 # Runs the package consumer and compares its whole output with the expected text.
-# Run with -DPROGRAM=<consumer> -DEXPECTED=<file with the expected output>.
+# Run with -DPROGRAM=<consumer> -DEXPECTED=<file with the expected output>, and -DEMULATOR=<what
+# runs a cross-compiled program, its words separated by "|"> where one is needed.
+set(command)
+if(EMULATOR)
+  string(REPLACE "|" ";" command "${EMULATOR}")
+endif()
 execute_process(
-  COMMAND ${PROGRAM}
+  COMMAND ${command} ${PROGRAM}
   OUTPUT_VARIABLE output
   ERROR_VARIABLE errors
   RESULT_VARIABLE result)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tessil/Config.h>
 
+#include "InternalAccess.h"
 #include "RegistryProbe.h"
 #include "TestCommands.h"
 #include "TestDriver.h"
@@ -116,7 +117,7 @@ tessil::console::Command* MakeOther(const UTF16String& name, const UTF16String& 
 TEST_F(Lifecycle, TerminateRemovesTheCommandsThenDestroysTheDriver) {
   CommandRegistry::RegisterCommand(Utf16("other"), Utf16("other usage"), &MakeOther);
   Vorn::UnitTesting::Initialize();
-  Vorn::TestDriver::Instance()->AddTest(new WitnessCase);
+  Vorn::detail::InternalAccess::AddTest(*Vorn::TestDriver::Instance(), new WitnessCase);
   const std::uint64_t serial = Vorn::CurrentDriverSerial();
 
   Vorn::UnitTesting::Terminate();
@@ -169,8 +170,8 @@ class Commands : public Lifecycle {
     auto* alpha = new Vorn::TestSuite("Alpha");
     alpha->AddTest(new ProbeCase(one_));
     alpha->AddTest(new ProbeCase(two_));
-    Vorn::TestDriver::Instance()->AddTest(alpha);
-    Vorn::TestDriver::Instance()->AddTest(new ProbeCase(beta_));
+    Vorn::detail::InternalAccess::AddTest(*Vorn::TestDriver::Instance(), alpha);
+    Vorn::detail::InternalAccess::AddTest(*Vorn::TestDriver::Instance(), new ProbeCase(beta_));
   }
 
   Probe one_{u"One"};

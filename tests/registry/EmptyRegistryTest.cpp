@@ -1,6 +1,7 @@
 // Installing when nothing has been registered: no test in this program ever registers one.
 #include <gtest/gtest.h>
 
+#include "InternalAccess.h"
 #include "RegistryProbe.h"
 #include "TestDriver.h"
 #include "Vorn/TestDriver.h"
@@ -29,7 +30,7 @@ TEST_F(EmptyRegistry, InstallationCreatesTheDriverWithAnEmptyRoot) {
 TEST_F(EmptyRegistry, InstallationKeepsTheExistingDriverAndItsChildren) {
   Probe kept{u"Kept"};
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
-  driver->AddTest(new ProbeCase(kept));
+  Vorn::detail::InternalAccess::AddTest(*driver, new ProbeCase(kept));
   const std::uint64_t serial = Vorn::CurrentDriverSerial();
 
   Vorn::TestRegistry::InstallRegisteredTests();

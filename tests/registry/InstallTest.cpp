@@ -4,6 +4,7 @@
 // of its own and lists only the nodes it made (their names share a prefix that no other test uses).
 #include <gtest/gtest.h>
 
+#include "InternalAccess.h"
 #include "RegistryProbe.h"
 #include "Vorn/TestDriver.h"
 #include "Vorn/TestRegistry.h"
@@ -33,7 +34,8 @@ Probe orderEcho{u"OrderXray"};
 Probe orderBravo{u"OrderZulu"};
 
 TEST_F(Install, AppendsInAscendingNameOrderAfterTheRootsChildren) {
-  Vorn::TestDriver::Instance()->AddTest(new ProbeCase(orderExisting));
+  Vorn::detail::InternalAccess::AddTest(*Vorn::TestDriver::Instance(),
+                                        new ProbeCase(orderExisting));
   RegisterTest(Utf16("delta"), &MakeProbe<orderDelta>);
   RegisterTest(Utf16("echo"), &MakeProbe<orderEcho>);
   RegisterTest(Utf16("bravo"), &MakeProbe<orderBravo>);

@@ -16,6 +16,8 @@
 
 #include "AllocationFaults.h"
 #include "Cases.h"
+#include "ContextChecks.h"
+#include "InternalAccess.h"
 #include "OutputText.h"
 #include "Vorn/TestDriver.h"
 #include "Vorn/TestFailure.h"
@@ -115,12 +117,14 @@ class AllocationFaults : public ::testing::Test {
     CountsEveryAllocation();
     Vorn::UnitTesting::Terminate();
     Vorn::UnitTesting::Initialize();
-    Vorn::TestDriver::Instance()->AddTest(
+    Vorn::detail::InternalAccess::AddTest(
+        *Vorn::TestDriver::Instance(),
         Suite("Parser", {Case("Overflow"), Case("Digits", [](Vorn::TestContext&) {
                            Vorn::ThrowTestFailure("bad digit", "Parse", 7, "Digits");
                          })}));
-    Vorn::TestDriver::Instance()->AddTest(Suite("Empty", {}));
-    Vorn::TestDriver::Instance()->AddTest(Suite("Lexer", {Case("Tokens")}));
+    Vorn::detail::InternalAccess::AddTest(*Vorn::TestDriver::Instance(), Suite("Empty", {}));
+    Vorn::detail::InternalAccess::AddTest(*Vorn::TestDriver::Instance(),
+                                          Suite("Lexer", {Case("Tokens")}));
   }
   void TearDown() override { Vorn::UnitTesting::Terminate(); }
 
@@ -162,6 +166,11 @@ class AllocationFaults : public ::testing::Test {
     // and of the host's string pool.
     tessil::oUTF16StringStream warmUp;
     CommandRegistry::Invoke(Utf16(command), Utf16(""), warmUp);
+    // A request cut short leaves texts of other lengths behind than a whole one, so every size
+    // of the pool gets its first block here, not inside a measured request.
+    for (std::size_t length = 1; length <= 128; ++length) {
+      const UTF16String text(length, u'x');
+    }
     for (std::size_t k = 1;; ++k) {
       const Outcome outcome = Request(command, k);
       if (!outcome.injected) {
@@ -184,14 +193,7 @@ class AllocationFaults : public ::testing::Test {
     }
   }
 
-  static void ExpectIdle() {
-    const Vorn::TestContext& context = Vorn::TestDriver::Instance()->Context();
-    EXPECT_FALSE(context.Terminated());
-    EXPECT_FALSE(context.Verbose());
-    EXPECT_TRUE(context.Selection().empty());
-    EXPECT_TRUE(context.Passed().empty());
-    EXPECT_TRUE(context.Failed().empty());
-  }
+  static void ExpectIdle() { vorn_test::ExpectIdle(Vorn::TestDriver::Instance()->Context()); }
 };
 
 TEST_F(AllocationFaults, EveryAllocationOfAListingRequestFailsSoundly) {

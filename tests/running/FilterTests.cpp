@@ -1,5 +1,5 @@
 // A host's filter on the driver: a case it refuses is as one the path does not select, in
-// listings and runs alike; what it is asked, and when; the selection rule it is offered.
+// listings, runs and run events alike; what it is asked, and when; the selection rule it offers.
 #include <functional>
 #include <set>
 #include <string>
@@ -13,10 +13,13 @@
 #include <tessil/UTF16Stream.h>
 
 #include "Cases.h"
+#include "InternalAccess.h"
+#include "Listeners.h"
 #include "OutputText.h"
 
 namespace {
 
+using Access = Vorn::detail::InternalAccess;
 using vorn_test::Case;
 using vorn_test::MaskTicks;
 using vorn_test::Utf16;
@@ -37,6 +40,17 @@ class RecordingFilter : public Vorn::TestFilter {
 
  private:
   std::set<std::string> refused_;
+};
+
+// Takes every other case it is offered, the first one not: it counts, and starts afresh with
+// every walk.
+class EveryOtherFilter : public Vorn::TestFilter {
+ public:
+  void Start(const UTF16String&) override { offered_ = 0; }
+  bool Accepts(const UTF16String&) override { return offered_++ % 2 == 1; }
+
+ private:
+  std::size_t offered_ = 0;
 };
 
 void Fail(Vorn::TestContext&) { Vorn::ThrowTestFailure("fails", "FilterTests", 1, "Execute"); }
@@ -73,22 +87,26 @@ class FilterTest : public ::testing::Test {
   Vorn::TestDriver* Fresh(const std::set<std::string>& leftOut, Vorn::TestFilter* filter) {
     Vorn::TestDriver::Terminate();
     Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
-    BuildTree(driver->Root(), leftOut);
+    BuildTree(Access::Root(*driver), leftOut);
     driver->SetFilter(filter);
     return driver;
   }
 
-  // Returns the masked text of one listing ("list") or run ("run") of path.
+  // Returns the masked text of one listing ("list") or run ("run") of path, and for a run what a
+  // listener heard of it: the cases selected, run and left unrun.
   static std::string Request(Vorn::TestDriver* driver, const std::string& kind,
-                             const std::string& path) {
+                             const std::string& path, bool listen = true) {
     tessil::oUTF16StringStream out;
     driver->Context().SetTraceOut(out);
+    vorn_test::RecordingListener listener;
+    if (listen) driver->AddListener(&listener);
     if (kind == "list") {
       driver->List(Utf16(path));
     } else {
       driver->Run(Utf16(path));
     }
-    return MaskTicks(Utf8(out.str()));
+    driver->RemoveListener(&listener);
+    return MaskTicks(Utf8(out.str())) + "--- events ---\n" + listener.Trace();
   }
 };
 
@@ -103,6 +121,8 @@ TEST_F(FilterTest, RefusedCasesAreAsCasesThePathDoesNotSelect) {
       {"", {"root.Engine.Crash", "root.Tail.Last"}},
       {"Parser.t1", {"root.Parser.t10"}},
       {"Parser", {"root.Parser.t1", "root.Parser.t10", "root.Parser.t2"}},
+      // A refused case after the error is neither counted nor left unrun.
+      {"", {"root.Tail.Last"}},
       // A name the path does not select is not the filter's to refuse.
       {"Tail", {"root.Parser.t1"}},
   };
@@ -117,26 +137,47 @@ TEST_F(FilterTest, RefusedCasesAreAsCasesThePathDoesNotSelect) {
   }
 }
 
+TEST_F(FilterTest, AFilterThatCountsDecidesAlikeInEveryWalkOfARun) {
+  // Of t1, t10, t2, Crash, After and Last it takes t10, Crash and Last: the run ends at Crash,
+  // and the walks that count the selection and find the unrun cases must take the same ones.
+  EveryOtherFilter filter;
+  const std::string filtered = Request(Fresh({}, &filter), "run", "");
+  const std::string expected =
+      Request(Fresh({"root.Parser.t1", "root.Parser.t2", "root.Engine.After"}, nullptr), "run", "");
+  EXPECT_EQ(filtered, expected);
+  EXPECT_NE(expected.find("3 selected"), std::string::npos) << expected;
+  EXPECT_NE(expected.find("unrun root.Tail.Last"), std::string::npos) << expected;
+}
+
 TEST_F(FilterTest, IsAskedOnceForEachCaseThePathSelectsInWalkOrderAfterEachStart) {
   RecordingFilter filter({"root.Parser.t2"});
   Vorn::TestDriver* driver = Fresh({}, &filter);
-  Request(driver, "list", "parser.T1");
+  Request(driver, "list", "parser.T1", false);
   EXPECT_EQ(filter.calls, (std::vector<std::string>{"Start root.parser.T1", "root.Parser.t1",
                                                     "root.Parser.t10"}));
 
   // A run that an error ends asks for nothing after it.
   filter.calls.clear();
-  Request(driver, "run", "root");
+  Request(driver, "run", "root", false);
   EXPECT_EQ(filter.calls,
             (std::vector<std::string>{"Start root", "root.Parser.t1", "root.Parser.t10",
                                       "root.Parser.t2", "root.Engine.Crash"}));
 
   filter.calls.clear();
-  Request(driver, "run", "");
-  Request(driver, "list", "Tail");
+  Request(driver, "run", "", false);
+  Request(driver, "list", "Tail", false);
   EXPECT_EQ(filter.calls, (std::vector<std::string>{
                               "Start root.", "root.Parser.t1", "root.Parser.t10", "root.Parser.t2",
                               "root.Engine.Crash", "Start root.Tail", "root.Tail.Last"}));
+
+  // With a listener the run walks the tree twice more: to count the selection before the run,
+  // and to find the cases the error left unrun after it. Each walk starts the filter afresh.
+  filter.calls.clear();
+  Request(driver, "run", "Engine", true);
+  EXPECT_EQ(filter.calls,
+            (std::vector<std::string>{"Start root.Engine", "root.Engine.Crash", "root.Engine.After",
+                                      "Start root.Engine", "root.Engine.Crash", "Start root.Engine",
+                                      "root.Engine.Crash", "root.Engine.After"}));
 }
 
 TEST_F(FilterTest, StaysSetUntilRemovedOrTheDriverGoes) {

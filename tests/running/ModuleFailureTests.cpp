@@ -99,16 +99,20 @@ const ModuleRow kModuleRows[] = {
          "        root.Module.Errors.TestError\n"},
 };
 
-// Each request gets a driver of its own holding the module's suite, and none is left behind.
+// Each request gets a driver of its own, into which the registry installs the module's suite anew,
+// and none is left behind.
 class ModuleRun : public ::testing::TestWithParam<ModuleRow> {
  protected:
-  void SetUp() override { Vorn::TestDriver::Terminate(); }
+  void SetUp() override {
+    Vorn::TestDriver::Terminate();
+    Vorn::TestRegistry::RegisterTest(u"Module", &failure_module::MakeSuite);
+    Vorn::TestRegistry::InstallRegisteredTests();
+  }
   void TearDown() override { Vorn::TestDriver::Terminate(); }
 };
 
 TEST_P(ModuleRun, ClassifiesWhatTheModuleThrows) {
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
-  driver->Root().AddTest(failure_module::MakeSuite());
   tessil::oUTF16StringStream out;
   driver->Context().SetTraceOut(out);
   driver->Run(Utf16(GetParam().path));

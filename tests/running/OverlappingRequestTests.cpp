@@ -16,6 +16,7 @@
 #include <tessil/UTF16Stream.h>
 
 #include "Cases.h"
+#include "InternalAccess.h"
 #include "OutputText.h"
 
 namespace {
@@ -82,11 +83,14 @@ class OverlappingRequests : public ::testing::Test {
   void SetUp() override {
     Vorn::UnitTesting::Terminate();
     Vorn::UnitTesting::Initialize();
-    Vorn::TestDriver::Instance()->Root().AddTest(Suite(
-        "A",
-        {Case("First",
-              [](Vorn::TestContext& context) { context.TraceOut() << u"first body" << std::endl; }),
-         Case("Middle", [this](Vorn::TestContext& context) { middle_(context); }), Case("Last")}));
+    Vorn::detail::InternalAccess::Root(*Vorn::TestDriver::Instance())
+        .AddTest(
+            Suite("A", {Case("First",
+                             [](Vorn::TestContext& context) {
+                               context.TraceOut() << u"first body" << std::endl;
+                             }),
+                        Case("Middle", [this](Vorn::TestContext& context) { middle_(context); }),
+                        Case("Last")}));
   }
   void TearDown() override { Vorn::UnitTesting::Terminate(); }
 

@@ -12,14 +12,19 @@
 #include <tessil/UTF16Stream.h>
 
 #include "Cases.h"
+#include "ContextChecks.h"
+#include "InternalAccess.h"
+#include "Listeners.h"
 #include "OutputText.h"
 #include "Vorn/TestDriver.h"
 #include "Vorn/TestFailure.h"
 
 namespace {
 
+using Access = Vorn::detail::InternalAccess;
 using vorn_test::Body;
 using vorn_test::Case;
+using vorn_test::ExpectIdle;
 using vorn_test::MaskTicks;
 using vorn_test::Suite;
 using vorn_test::Utf16;
@@ -35,7 +40,7 @@ class DriverRun : public ::testing::Test {
   void SetUp() override {
     Vorn::TestDriver::Terminate();
     driver_ = Vorn::TestDriver::Instance();
-    Vorn::TestSuite& root = driver_->Root();
+    Vorn::TestSuite& root = Access::Root(*driver_);
     // The failures happen in an order that sorting would change.
     root.AddTest(Suite("Parser", {Case("Zeta", Fails("zeta")),
                                   Suite("Digits", {Case("Single"), Case("Many", Fails("many"))})}));
@@ -47,6 +52,10 @@ class DriverRun : public ::testing::Test {
         Suite("Engine",
               {Case("Crash", [](Vorn::TestContext&) { throw Vorn::TestError(); }), Case("After")}));
     root.AddTest(Suite("Tail", {Case("Last")}));
+    if (vorn_test::WithListeners()) {
+      driver_->AddListener(&recording_);
+      driver_->AddListener(&throwing_);
+    }
   }
   void TearDown() override { Vorn::TestDriver::Terminate(); }
 
@@ -58,17 +67,9 @@ class DriverRun : public ::testing::Test {
     return MaskTicks(Utf8(out.str()));
   }
 
-  // Checks that the context holds nothing of an earlier request.
-  void ExpectIdle() {
-    const Vorn::TestContext& context = driver_->Context();
-    EXPECT_FALSE(context.Verbose());
-    EXPECT_FALSE(context.Terminated());
-    EXPECT_TRUE(context.Selection().empty());
-    EXPECT_TRUE(context.Passed().empty());
-    EXPECT_TRUE(context.Failed().empty());
-  }
-
   Vorn::TestDriver* driver_ = nullptr;
+  vorn_test::RecordingListener recording_;
+  vorn_test::ThrowingListener throwing_;
 };
 
 const char kWholeTree[] =
@@ -174,7 +175,7 @@ class RunOutput : public DriverRun, public ::testing::WithParamInterface<RunRow>
 
 TEST_P(RunOutput, IsTheWholeText) {
   EXPECT_EQ(Run(GetParam().path), GetParam().expected);
-  ExpectIdle();
+  ExpectIdle(driver_->Context());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RunOutput, ::testing::ValuesIn(kRunRows),
@@ -183,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, RunOutput, ::testing::ValuesIn(kRunRows),
                          });
 
 TEST_F(DriverRun, RepeatedQualifiedNameIsCountedEachTime) {
-  driver_->Root().AddTest(Suite("Twice", {Case("Case", Fails("first"))}));
-  driver_->Root().AddTest(Suite("Twice", {Case("Case")}));
+  Access::Root(*driver_).AddTest(Suite("Twice", {Case("Case", Fails("first"))}));
+  Access::Root(*driver_).AddTest(Suite("Twice", {Case("Case")}));
 
   EXPECT_EQ(Run("Twice"),
             "Running tests (Twice):\n"
@@ -208,7 +209,7 @@ TEST_F(DriverRun, RepeatedQualifiedNameIsCountedEachTime) {
 
 TEST_F(DriverRun, LeavesNothingForTheNextRequest) {
   Run("");
-  ExpectIdle();
+  ExpectIdle(driver_->Context());
 
   tessil::oUTF16StringStream listing;
   driver_->Context().SetTraceOut(listing);
@@ -282,7 +283,7 @@ TEST_P(RunThrowing, LeavesTheContextIdleAndTheNextRunCountsOnlyItsOwn) {
 
   EXPECT_THROW(driver_->Run(Utf16("Parser")), std::runtime_error);
   EXPECT_EQ(MaskTicks(Utf8(buffer.Text())), written);
-  ExpectIdle();
+  ExpectIdle(driver_->Context());
 
   EXPECT_EQ(Run("Parser"), kParser);
 }

@@ -113,23 +113,30 @@ class FailureInBody : public ::testing::Test {
   void TearDown() override { Vorn::TestDriver::Terminate(); }
 };
 
+// How often a handler inside the body of Guards.Check caught the failure.
+int handled = 0;
+
+Vorn::Test* MakeGuards() {
+  return Suite("Guards", {Case("Check",
+                               [](Vorn::TestContext&) {
+                                 try {
+                                   try {
+                                     Vorn::ThrowTestFailure("guarded", "G", 9, "Check");
+                                   } catch (const Vorn::Exception&) {
+                                     ++handled;
+                                   }
+                                 } catch (const std::exception&) {
+                                   ++handled;
+                                 }
+                               }),
+                          Case("Next")});
+}
+
 TEST_F(FailureInBody, PassesHandlersForFoundationAndStandardExceptions) {
-  int handled = 0;
+  handled = 0;
+  Vorn::TestRegistry::RegisterTest(u"Guards", &MakeGuards);
+  Vorn::TestRegistry::InstallRegisteredTests();
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
-  driver->Root().AddTest(Suite("Guards", {Case("Check",
-                                               [&](Vorn::TestContext&) {
-                                                 try {
-                                                   try {
-                                                     Vorn::ThrowTestFailure("guarded", "G", 9,
-                                                                            "Check");
-                                                   } catch (const Vorn::Exception&) {
-                                                     ++handled;
-                                                   }
-                                                 } catch (const std::exception&) {
-                                                   ++handled;
-                                                 }
-                                               }),
-                                          Case("Next")}));
   tessil::oUTF16StringStream out;
   driver->Context().SetTraceOut(out);
   driver->Run(vorn_test::Utf16("Guards"));

@@ -10,12 +10,16 @@
 #include <VornFoundation/Exception.h>
 
 #include "Cases.h"
+#include "InternalAccess.h"
+#include "Listeners.h"
 #include "OutputText.h"
+#include "RunEvents.h"
 #include "TestRunner.h"
 #include "Vorn/TestFailure.h"
 
 namespace {
 
+using Access = Vorn::detail::InternalAccess;
 using vorn_test::Body;
 using vorn_test::Case;
 using vorn_test::MaskTicks;
@@ -43,19 +47,23 @@ class RunnerWalk : public ::testing::Test {
  protected:
   RunnerWalk() : root_("root") {
     context_.SetTraceOut(out_);
-    context_.SetVerbose(true);
+    Access::SetVerbose(context_, true);
   }
 
   // Selects path, walks the tree with a new runner and returns the masked output of the walk.
   std::string Walk(const char* path) {
-    context_.Select(Utf16(path));
-    runner_.reset(new Vorn::TestRunner(context_));
+    Access::Select(context_, Utf16(path));
+    if (vorn_test::WithListeners()) {
+      events_.reset(new Vorn::RunEvents({&recording_, &throwing_}, root_, context_));
+      events_->RunStarts(Utf16(path));
+    }
+    runner_.reset(new Vorn::TestRunner(context_, events_.get()));
     walkAnswer_ = root_.Accept(*runner_);
     return MaskTicks(Utf8(out_.str()));
   }
 
-  std::vector<std::string> Passed() const { return Utf8All(context_.Passed()); }
-  std::vector<std::string> Failed() const { return Utf8All(context_.Failed()); }
+  std::vector<std::string> Passed() const { return Utf8All(Access::Passed(context_)); }
+  std::vector<std::string> Failed() const { return Utf8All(Access::Failed(context_)); }
 
   // Returns the masked log the runner kept for the qualified name, or "(none)".
   std::string LogOf(const char* qualifiedName) const {
@@ -64,9 +72,13 @@ class RunnerWalk : public ::testing::Test {
     return MaskTicks(Utf8(found->log.str()));
   }
 
-  Vorn::TestContext context_;
+  Access::OwnedContext owned_;
+  Vorn::TestContext& context_ = *owned_;
   tessil::oUTF16StringStream out_;
   Vorn::TestSuite root_;
+  vorn_test::RecordingListener recording_;
+  vorn_test::ThrowingListener throwing_;
+  std::unique_ptr<Vorn::RunEvents> events_;
   std::unique_ptr<Vorn::TestRunner> runner_;
   bool walkAnswer_ = false;
 };
@@ -81,7 +93,7 @@ TEST_F(RunnerWalk, PassingCaseLogsHeadingAndElapsedOnly) {
             "\n");
   EXPECT_EQ(Passed(), std::vector<std::string>({"root.A.Pass"}));
   EXPECT_TRUE(Failed().empty());
-  EXPECT_FALSE(context_.Terminated());
+  EXPECT_FALSE(Access::Terminated(context_));
   EXPECT_TRUE(walkAnswer_);
   EXPECT_EQ(Utf8(runner_->Path()), "");
 }
@@ -106,7 +118,7 @@ TEST_F(RunnerWalk, FailureLogsMessageAfterElapsedAndNextCaseRuns) {
             "\n");
   EXPECT_EQ(Passed(), std::vector<std::string>({"root.Math.Sub", "root.Top"}));
   EXPECT_EQ(Failed(), std::vector<std::string>({"root.Math.Add"}));
-  EXPECT_FALSE(context_.Terminated());
+  EXPECT_FALSE(Access::Terminated(context_));
 }
 
 struct ErrorRow {
@@ -149,7 +161,7 @@ TEST_P(RunnerError, FailsTheCaseAndStopsTheWalkLeavingEverySuite) {
                           "Test sequence terminated!\n");
   EXPECT_EQ(Passed(), std::vector<std::string>({"root.Outer.First"}));
   EXPECT_EQ(Failed(), std::vector<std::string>({"root.Outer.Inner.Boom"}));
-  EXPECT_TRUE(context_.Terminated());
+  EXPECT_TRUE(Access::Terminated(context_));
   EXPECT_FALSE(walkAnswer_);
   EXPECT_EQ(Utf8(runner_->Path()), "");
 }
@@ -174,7 +186,7 @@ TEST_F(RunnerWalk, UnselectedCasesLeaveNoTraceAndTheWalkGoesOn) {
 }
 
 TEST_F(RunnerWalk, QuietRunWritesOnlyTheTerminationYetLogsAndRecords) {
-  context_.SetVerbose(false);
+  Access::SetVerbose(context_, false);
   root_.AddTest(Case("Pass"));
   root_.AddTest(Case("Fail", Fail));
   root_.AddTest(Case("Boom", [](Vorn::TestContext&) { throw Vorn::TestError(); }));

@@ -9,20 +9,15 @@
 #include <Vorn/TestSuite.h>
 
 #include "AllocationFaults.h"
+#include "Cases.h"
 #include "OutputText.h"
 
 namespace {
 
-using Vorn::TestArray;
-using Vorn::TestCaseBase;
 using Vorn::TestSuite;
-using Vorn::TestVisitor;
-
-class Case : public TestCaseBase {
- public:
-  explicit Case(const char16_t* name) : TestCaseBase(UTF16String(name)) {}
-  void Execute(Vorn::TestContext&) override {}
-};
+using Vorn::detail::TestArray;
+using vorn_test::CaseNames;
+using vorn_test::PassingCase;
 
 // Distinct addresses to store; the list never dereferences them.
 Vorn::Test* Slot(std::size_t i) {
@@ -109,14 +104,6 @@ TEST(TestArrayTest, AFailedAllocationLeavesTheListUnchanged) {
   EXPECT_EQ(list.Capacity(), 6u);
 }
 
-struct Names : TestVisitor {
-  bool Visit(TestCaseBase& testCase) override {
-    text += vorn_test::Utf8(testCase.Name()) + ";";
-    return true;
-  }
-  std::string text;
-};
-
 // The suite adds only when the list can grow: on failure the test stays with the caller, which
 // deletes it here (a second delete by the suite would be caught by the sanitizers).
 TEST(TestSuiteAddTest, AFailedAppendLeavesTheSuiteUnchangedAndTheTestWithTheCaller) {
@@ -125,14 +112,14 @@ TEST(TestSuiteAddTest, AFailedAppendLeavesTheSuiteUnchangedAndTheTestWithTheCall
     std::string expected;
     for (std::size_t i = 0; i < existing; ++i) {
       const std::u16string name(1, static_cast<char16_t>(u'a' + i));
-      suite.AddTest(new Case(name.c_str()));
+      suite.AddTest(new PassingCase(name.c_str()));
       expected += std::string(1, static_cast<char>('a' + i)) + ";";
     }
-    auto* refused = new Case(u"refused");
+    auto* refused = new PassingCase(u"refused");
     vorn_test::faults::FailAt(1);
     EXPECT_THROW(suite.AddTest(refused), std::bad_alloc) << existing << " children";
     vorn_test::faults::FailAt(0);
-    Names names;
+    CaseNames names;
     suite.Accept(names);
     EXPECT_EQ(names.text, expected);
     delete refused;

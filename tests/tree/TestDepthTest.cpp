@@ -12,6 +12,8 @@
 #include <tessil/Console.h>
 #include <tessil/UTF16Stream.h>
 
+#include "InternalAccess.h"
+
 #include "HookCounter.h"
 #include "OutputText.h"
 
@@ -64,7 +66,7 @@ class DeepTree : public ::testing::Test {
  protected:
   void SetUp() override {
     Vorn::UnitTesting::Initialize();
-    TestSuite& root = TestDriver::Instance()->Root();
+    TestSuite& root = Vorn::detail::InternalAccess::Root(*TestDriver::Instance());
     root.AddTest(Chain(kDepth, new Case("Deep", &deepError_)));
     root.AddTest(new Case("After", &never_));
   }

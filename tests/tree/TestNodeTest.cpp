@@ -7,6 +7,7 @@
 #include <Vorn/TestSuite.h>
 #include <VornFoundation/StdConstString.h>
 
+#include "Cases.h"
 #include "OutputText.h"
 
 namespace {
@@ -15,24 +16,19 @@ using Vorn::StdConstString;
 using Vorn::TestCaseBase;
 using Vorn::TestSuite;
 using Vorn::TestVisitor;
+using vorn_test::PassingCase;
 using vorn_test::Utf8;
 
-class Case : public TestCaseBase {
- public:
-  using TestCaseBase::TestCaseBase;
-  void Execute(Vorn::TestContext&) override {}
-};
-
 TEST(TestCaseNameTest, NarrowAndWideNamesOfTheSameWordAreEqual) {
-  const Case narrow(StdConstString("Overflow"));
-  const Case wide(UTF16String(u"Overflow"));
+  const PassingCase narrow(StdConstString("Overflow"));
+  const PassingCase wide(UTF16String(u"Overflow"));
   EXPECT_EQ(narrow.Name(), UTF16String(u"Overflow"));
   EXPECT_EQ(narrow.Name(), wide.Name());
 }
 
 TEST(TestCaseNameTest, EmptyNamesStayEmpty) {
-  EXPECT_TRUE(Case(StdConstString("")).Name().empty());
-  EXPECT_TRUE(Case(UTF16String()).Name().empty());
+  EXPECT_TRUE(PassingCase(StdConstString("")).Name().empty());
+  EXPECT_TRUE(PassingCase(UTF16String()).Name().empty());
   EXPECT_TRUE(TestSuite(std::string()).Name().empty());
 }
 
@@ -40,11 +36,11 @@ TEST(TestCaseNameTest, WideNamesAreKeptUnitForUnit) {
   // Units no narrow text could carry: a lone surrogate, an astral pair and a zero inside.
   const UTF16String name(u"a\xD800z\U0001F600\0tail", 10);
   ASSERT_EQ(name.size(), 10u);
-  EXPECT_EQ(Case(name).Name(), name);
+  EXPECT_EQ(PassingCase(name).Name(), name);
 }
 
 TEST(TestCaseNameTest, NameReturnsAnIndependentCopy) {
-  const Case testCase(UTF16String(u"Stable"));
+  const PassingCase testCase(UTF16String(u"Stable"));
   UTF16String copy = testCase.Name();
   copy += u"Changed";
   copy[0] = u'X';
@@ -97,7 +93,7 @@ class CaseVisitor : public TestVisitor {
 
 TEST(TestCaseAcceptTest, CallsVisitOnceWithItselfAndAnswersWhatVisitAnswers) {
   for (const bool answer : {true, false}) {
-    Case testCase(UTF16String(u"Smoke"));
+    PassingCase testCase(UTF16String(u"Smoke"));
     CaseVisitor visitor(answer);
     EXPECT_EQ(testCase.Accept(visitor), answer);
     EXPECT_EQ(visitor.visited, std::vector<const TestCaseBase*>{&testCase});

@@ -8,6 +8,7 @@
 
 #include <Vorn/TestSuite.h>
 
+#include "Cases.h"
 #include "OutputText.h"
 
 namespace {
@@ -15,13 +16,9 @@ namespace {
 using Vorn::TestCaseBase;
 using Vorn::TestSuite;
 using Vorn::TestVisitor;
+using vorn_test::CaseNames;
+using vorn_test::PassingCase;
 using vorn_test::Utf8;
-
-class Case : public TestCaseBase {
- public:
-  explicit Case(const char16_t* name) : TestCaseBase(UTF16String(name)) {}
-  void Execute(Vorn::TestContext&) override {}
-};
 
 // Writes every hook as "Enter(name)", "Visit(name)" or "Leave(name)" and answers true unless told
 // otherwise for that hook and name.
@@ -56,11 +53,11 @@ class WalkTest : public ::testing::Test {
  protected:
   WalkTest() : r_("R") {
     auto* a = new TestSuite("A");
-    a->AddTest(new Case(u"x"));
-    a->AddTest(new Case(u"y"));
+    a->AddTest(new PassingCase(u"x"));
+    a->AddTest(new PassingCase(u"y"));
     r_.AddTest(a);
     r_.AddTest(new TestSuite("B"));
-    r_.AddTest(new Case(u"z"));
+    r_.AddTest(new PassingCase(u"z"));
   }
 
   TestSuite r_;
@@ -141,9 +138,9 @@ TEST(SuiteWalkTest, TheSecondOfThreeChildrenAnsweringFalseSkipsTheThird) {
   for (const bool leaveAnswer : {true, false}) {
     TestSuite root("R");
     auto* s = new TestSuite("S");
-    for (const char16_t* name : {u"one", u"two", u"three"}) s->AddTest(new Case(name));
+    for (const char16_t* name : {u"one", u"two", u"three"}) s->AddTest(new PassingCase(name));
     root.AddTest(s);
-    root.AddTest(new Case(u"next"));
+    root.AddTest(new PassingCase(u"next"));
     RecordingVisitor visitor;
     visitor.Answer("Visit(two)", false);
     visitor.Answer("Leave(S)", leaveAnswer);
@@ -157,11 +154,11 @@ TEST(SuiteWalkTest, TheSecondOfThreeChildrenAnsweringFalseSkipsTheThird) {
 
 TEST(SuiteWalkTest, ChildrenWithTheSameNameAreAllVisitedInOrder) {
   TestSuite root("R");
-  auto* first = new Case(u"twin");
-  auto* second = new Case(u"twin");
-  root.AddTest(new Case(u"b"));
+  auto* first = new PassingCase(u"twin");
+  auto* second = new PassingCase(u"twin");
+  root.AddTest(new PassingCase(u"b"));
   root.AddTest(first);
-  root.AddTest(new Case(u"a"));
+  root.AddTest(new PassingCase(u"a"));
   root.AddTest(second);
 
   struct Order : TestVisitor {
@@ -183,20 +180,14 @@ TEST(SuiteWalkTest, AVisitorWithOnlyVisitReachesEveryCase) {
   TestSuite root("R");
   auto* a = new TestSuite("A");
   auto* b = new TestSuite("B");
-  b->AddTest(new Case(u"deep"));
+  b->AddTest(new PassingCase(u"deep"));
   a->AddTest(b);
-  a->AddTest(new Case(u"mid"));
+  a->AddTest(new PassingCase(u"mid"));
   root.AddTest(a);
   root.AddTest(new TestSuite("Empty"));
-  root.AddTest(new Case(u"top"));
+  root.AddTest(new PassingCase(u"top"));
 
-  struct Names : TestVisitor {
-    bool Visit(TestCaseBase& testCase) override {
-      text += Utf8(testCase.Name()) + ";";
-      return true;
-    }
-    std::string text;
-  } names;
+  CaseNames names;
   EXPECT_TRUE(root.Accept(names));
   EXPECT_EQ(names.text, "deep;mid;top;");
 }
@@ -284,20 +275,20 @@ TEST(SuiteWalkTest, PlainAndDerivedSuitesMixedWalkAlike) {
     auto* p = new TestSuite("P");
     auto* d = new DerivedSuite("D");
     auto* q = new TestSuite("Q");
-    q->AddTest(new Case(u"x"));
-    q->AddTest(new Case(u"x2"));
+    q->AddTest(new PassingCase(u"x"));
+    q->AddTest(new PassingCase(u"x2"));
     d->AddTest(q);
-    d->AddTest(new Case(u"y"));
+    d->AddTest(new PassingCase(u"y"));
     auto* o = new WrappingSuite("O", visitor);
     auto* p2 = new TestSuite("P2");
-    p2->AddTest(new Case(u"z"));
+    p2->AddTest(new PassingCase(u"z"));
     o->AddTest(p2);
-    o->AddTest(new Case(u"u"));
+    o->AddTest(new PassingCase(u"u"));
     p->AddTest(d);
     p->AddTest(o);
-    p->AddTest(new Case(u"v"));
+    p->AddTest(new PassingCase(u"v"));
     root.AddTest(p);
-    root.AddTest(new Case(u"w"));
+    root.AddTest(new PassingCase(u"w"));
     if (*c.stop != '\0') visitor.Answer(c.stop, false);
 
     EXPECT_EQ(root.Accept(visitor), c.result) << "stop at " << c.stop;
@@ -311,11 +302,11 @@ TEST(SuiteWalkTest, AnExceptionLeavesPlainAndDerivedSuitesAlike) {
   TestSuite root("R");
   auto* o = new WrappingSuite("O", visitor);
   auto* p = new TestSuite("P");
-  p->AddTest(new Case(u"x"));
-  p->AddTest(new Case(u"y"));
+  p->AddTest(new PassingCase(u"x"));
+  p->AddTest(new PassingCase(u"y"));
   o->AddTest(p);
   root.AddTest(o);
-  root.AddTest(new Case(u"w"));
+  root.AddTest(new PassingCase(u"w"));
   visitor.ThrowAt("Visit(x)");
   EXPECT_THROW(root.Accept(visitor), std::runtime_error);
   EXPECT_EQ(visitor.calls, (Calls{"Enter(R)", "Own(O)", "Enter(O)", "Enter(P)", "Visit(x)"}));
@@ -323,9 +314,9 @@ TEST(SuiteWalkTest, AnExceptionLeavesPlainAndDerivedSuitesAlike) {
 
 TEST(SuiteWalkTest, ANullChildIsNotAdded) {
   TestSuite root("R");
-  root.AddTest(new Case(u"a"));
+  root.AddTest(new PassingCase(u"a"));
   root.AddTest(nullptr);
-  root.AddTest(new Case(u"b"));
+  root.AddTest(new PassingCase(u"b"));
   RecordingVisitor visitor;
   EXPECT_TRUE(root.Accept(visitor));
   EXPECT_EQ(visitor.calls, (Calls{"Enter(R)", "Visit(a)", "Visit(b)", "Leave(R)"}));

@@ -1,4 +1,4 @@
-// UTF-16 output turned into UTF-8 on a file descriptor, one write per flush.
+// UTF-16 output turned into UTF-8 on a file descriptor, one write per flush or full buffer.
 #include "tessil/ConsoleOutputBuffer.h"
 
 #include <cstring>
@@ -10,33 +10,22 @@ namespace console {
 namespace {
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
-ConsoleOutputBuffer::ConsoleOutputBuffer(int fd) : fd_(fd) { setp(units_, units_ + kUnits); }
+ConsoleOutputBuffer::ConsoleOutputBuffer(int fd) : fd_(fd) { setp(units_, units_ + kCapacity); }
 
-ConsoleOutputBuffer::~ConsoleOutputBuffer() { Flush(true); }
+ConsoleOutputBuffer::~ConsoleOutputBuffer() { WriteOut(true); }
 
-void ConsoleOutputBuffer::SetFlushObserver(FlushObserver observer, void* context) {
-  observer_ = observer;
-  observerContext_ = context;
-}
-
-void ConsoleOutputBuffer::Encode(const char_type* units, std::size_t count) {
-  // The carried surrogate and every unit may take their longest form.
-  const std::size_t needed = size_ + utility::kMaxUTF8BytesPerUnit * (count + 1);
-  if (needed > capacity_) {
-    std::size_t capacity = capacity_ == 0 ? 4096 : capacity_ * 2;
-    while (capacity < needed) capacity *= 2;
-    std::unique_ptr<char[]> bytes(new char[capacity]);
-    if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
-    bytes_ = std::move(bytes);
-    capacity_ = capacity;
-  }
-  char* out = bytes_.get() + size_;
+bool ConsoleOutputBuffer::WriteOut(bool final) {
+  const char16_t* units = pbase();
+  auto count = static_cast<std::size_t>(pptr() - pbase());
+  setp(units_, units_ + kCapacity);
+  char* out = bytes_;
   if (carry_ != 0 && count != 0) {
     const char16_t pair[2] = {carry_, units[0]};
-    const bool joined = units[0] >= 0xDC00 && units[0] <= 0xDFFF;
+    const bool joined = IsLowSurrogate(units[0]);
     out = utility::EncodeUTF8(pair, joined ? 2 : 1, out);
     carry_ = 0;
     if (joined) {
@@ -46,16 +35,19 @@ void ConsoleOutputBuffer::Encode(const char_type* units, std::size_t count) {
   }
   if (count != 0 && IsHighSurrogate(units[count - 1])) carry_ = units[--count];
   out = utility::EncodeUTF8(units, count, out);
-  size_ = static_cast<std::size_t>(out - bytes_.get());
-}
-
-void ConsoleOutputBuffer::Drain() {
-  Encode(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-  setp(units_, units_ + kUnits);
+  if (final && carry_ != 0) {
+    out = utility::EncodeUTF8(&carry_, 1, out);
+    carry_ = 0;
+  }
+  const auto size = static_cast<std::size_t>(out - bytes_);
+  if (size == 0) return true;
+  if (system::WriteAll(fd_, bytes_, size)) return true;
+  failed_ = true;
+  return false;
 }
 
 ConsoleOutputBuffer::int_type ConsoleOutputBuffer::overflow(int_type ch) {
-  Drain();
+  if (pptr() == epptr() && !WriteOut(false)) return traits_type::eof();
   if (!traits_type::eq_int_type(ch, traits_type::eof())) {
     *pptr() = traits_type::to_char_type(ch);
     pbump(1);
@@ -64,34 +56,19 @@ ConsoleOutputBuffer::int_type ConsoleOutputBuffer::overflow(int_type ch) {
 }
 
 std::streamsize ConsoleOutputBuffer::xsputn(const char_type* s, std::streamsize n) {
-  const auto count = static_cast<std::size_t>(n);
-  const auto room = static_cast<std::size_t>(epptr() - pptr());
-  if (count <= room) {
-    std::memcpy(pptr(), s, count * sizeof(char_type));
-    pbump(static_cast<int>(count));
-  } else {
-    Drain();
-    Encode(s, count);
+  std::streamsize done = 0;
+  while (done < n) {
+    if (pptr() == epptr() && !WriteOut(false)) break;
+    const auto room = static_cast<std::streamsize>(epptr() - pptr());
+    const std::streamsize chunk = n - done < room ? n - done : room;
+    std::memcpy(pptr(), s + done, static_cast<std::size_t>(chunk) * sizeof(char_type));
+    pbump(static_cast<int>(chunk));
+    done += chunk;
   }
-  return n;
+  return done;
 }
 
-int ConsoleOutputBuffer::sync() { return Flush(false) ? 0 : -1; }
-
-bool ConsoleOutputBuffer::Flush(bool final) {
-  Drain();
-  if (final && carry_ != 0) {
-    const char16_t lone = carry_;
-    carry_ = 0;
-    size_ = static_cast<std::size_t>(utility::EncodeUTF8(&lone, 1, bytes_.get() + size_) -
-                                     bytes_.get());
-  }
-  if (size_ == 0) return !failed_;
-  if (observer_ != nullptr) observer_(observerContext_, bytes_.get(), size_);
-  if (!system::WriteAll(fd_, bytes_.get(), size_)) failed_ = true;
-  size_ = 0;
-  return !failed_;
-}
+int ConsoleOutputBuffer::sync() { return WriteOut(false) ? 0 : -1; }
 
 }  // namespace console
 }  // namespace tessil

@@ -1,6 +1,7 @@
 // Loading and unloading modules through the platform's loader.
 #include <utility>
 
+#include "SystemError.h"
 #include "tessil/System.h"
 #include "tessil/UTF16String.h"
 
@@ -38,24 +39,7 @@ bool DynamicLibrary::Load(const std::string& path, std::string& error) {
   std::wstring widePath(wide.begin(), wide.end());
   HMODULE module = LoadLibraryW(widePath.c_str());
   if (module == nullptr) {
-    const DWORD code = GetLastError();
-    wchar_t* message = nullptr;
-    FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    error.clear();
-    if (message != nullptr) {
-      std::u16string units;
-      for (const wchar_t* p = message; *p != 0; ++p) units.push_back(static_cast<char16_t>(*p));
-      LocalFree(message);
-      utility::AppendUTF16AsUTF8(units.data(), units.size(), error);
-      while (!error.empty() &&
-             (error.back() == '\n' || error.back() == '\r' || error.back() == ' ')) {
-        error.pop_back();
-      }
-    }
-    if (error.empty()) error = "error " + std::to_string(code);
-    error = path + ": " + error;
+    error = path + ": " + SystemErrorText(GetLastError());
     return false;
   }
   handle_ = reinterpret_cast<void*>(module);

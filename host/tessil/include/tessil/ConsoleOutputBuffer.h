@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <streambuf>
 
 #include "tessil/Export.h"
@@ -11,24 +10,31 @@
 namespace tessil {
 namespace console {
 
-// Collects UTF-16 code units and, at every flush, writes them as UTF-8 to a file descriptor in one
-// write. A surrogate pair split across two flushes is kept until its second half arrives; a lone
-// surrogate becomes U+FFFD. The descriptor is not owned.
+// Collects UTF-16 code units and writes them as UTF-8 to a file descriptor: at every flush, in one
+// write, and whenever its kCapacity units are full, so that a line of any length goes out in
+// pieces. Its storage is fixed at construction: it allocates nothing and throws nothing, so no
+// output fails for want of memory. A surrogate pair split across two writes is kept until its
+// second half arrives; a lone surrogate becomes U+FFFD. (A U+FFFF put as a single unit when the
+// buffer is full cannot be told from end-of-file, which char_traits<char16_t> spells the same:
+// libstdc++ hands it to overflow as U+FFFD.) A write that fails loses what it held and
+// makes that operation fail, so the stream goes bad; the failure is remembered for WriteFailed
+// until ClearWriteFailure, and later writes try again. The descriptor is not owned.
 class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
  public:
-  // Called at each flush with the UTF-8 bytes about to be written.
-  using FlushObserver = void (*)(void* context, const char* bytes, std::size_t size);
+  // How many UTF-16 units the buffer holds before it writes them out.
+  static constexpr std::size_t kCapacity = 2048;
 
   explicit ConsoleOutputBuffer(int fd);
   ConsoleOutputBuffer(const ConsoleOutputBuffer&) = delete;
   ConsoleOutputBuffer& operator=(const ConsoleOutputBuffer&) = delete;
+  // Writes out what is left.
   ~ConsoleOutputBuffer() override;
 
-  // Makes observer see every flush from now on (null stops it); context is passed back to it.
-  void SetFlushObserver(FlushObserver observer, void* context);
-
-  // Tells whether a write to the descriptor has failed.
+  // Tells whether a write to the descriptor has failed since construction or ClearWriteFailure.
   bool WriteFailed() const { return failed_; }
+
+  // Forgets the failed writes seen so far, so that the next ones are judged on their own.
+  void ClearWriteFailure() { failed_ = false; }
 
  protected:
   int_type overflow(int_type ch) override;
@@ -36,23 +42,17 @@ class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
   int sync() override;
 
  private:
-  // Moves the units collected so far into the UTF-8 waiting for the next flush.
-  void Encode(const char_type* units, std::size_t count);
-  void Drain();
-  bool Flush(bool final);
-
-  static constexpr std::size_t kUnits = 2048;
+  // Encodes the units collected so far, writes them and empties the put area; final also ends a
+  // surrogate pair left waiting. Returns false when the write fails.
+  bool WriteOut(bool final);
 
   int fd_;
   bool failed_ = false;
-  // A high surrogate at the end of what was encoded, waiting for its partner.
+  // A high surrogate at the end of what was written, waiting for its partner.
   char16_t carry_ = 0;
-  char16_t units_[kUnits];
-  std::unique_ptr<char[]> bytes_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-  FlushObserver observer_ = nullptr;
-  void* observerContext_ = nullptr;
+  char16_t units_[kCapacity];
+  // Room for every unit and the carried surrogate in their longest forms.
+  char bytes_[utility::kMaxUTF8BytesPerUnit * (kCapacity + 1)];
 };
 
 }  // namespace console

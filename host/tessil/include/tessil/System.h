@@ -1,7 +1,8 @@
 // What a console host needs of the operating system: loadable modules, terminal detection, Ctrl-C,
-// file change watching and child processes.
+// file change watching, child processes and the standard streams.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,7 +47,9 @@ TESSIL_API bool IsTerminal(int fd);
 // the bytes written are the bytes that arrive.
 TESSIL_API void SetBinaryMode(int fd);
 
-// Writes all of the bytes to the file descriptor; returns false when the write fails.
+// Writes all of the bytes to the file descriptor; returns false when the write fails. A write
+// that is interrupted is made again, and one that would block (a non-blocking descriptor that is
+// full) waits until the descriptor takes more.
 TESSIL_API bool WriteAll(int fd, const char* data, std::size_t size);
 
 // While an object lives, Ctrl-C (SIGINT; the console's Ctrl-C and Ctrl-Break events on Windows)
@@ -166,6 +169,19 @@ class TESSIL_API ReportChannel {
 
 // Returns the UTF-8 path of the running program, or an empty text where the platform cannot tell.
 TESSIL_API std::string ExecutablePath();
+
+// Which of the three standard streams were found closed.
+struct ClosedStreams {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+
+// Gives each closed standard stream (descriptors 0, 1 and 2) the null device in its place, so that
+// no file the program opens later takes its number and receives what was meant for the stream.
+// Standard output gets it opened for reading only: writing there still fails, as it did on the
+// closed descriptor. Returns which streams were closed; call it before anything opens a file.
+TESSIL_API ClosedStreams ReserveStandardStreams();
 
 }  // namespace system
 }  // namespace tessil

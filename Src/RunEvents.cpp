@@ -1,0 +1,169 @@
+// Sending a run's events to its listeners, each call guarded so that a listener cannot disturb
+// the run.
+#include "RunEvents.h"
+#include "InternalAccess.h"
+
+#include <exception>
+#include <typeinfo>
+#include <utility>
+
+#include <VornFoundation/Exception.h>
+#include <tessil/TypeName.h>
+
+#include "SelectedCases.h"
+#include "SelectionPath.h"
+#include "TestRunner.h"
+#include "Vorn/TestFailure.h"
+
+namespace Vorn {
+
+namespace {
+using Access = detail::InternalAccess;
+}  // namespace
+namespace {
+
+// The type of what is being handled: the thrown type where the runtime can name it, otherwise
+// the type the handler knows.
+std::string HandledType(const std::type_info& known) {
+  std::string type = tessil::utility::CurrentExceptionTypeName();
+  return type.empty() ? tessil::utility::TypeName(known) : type;
+}
+
+// Tells what the exception is: its kind, its type as written in source and its narrow text.
+ErrorKind Describe(const std::exception_ptr& caught, std::string& type, std::string& what) {
+  type.clear();
+  what.clear();
+  if (!caught) return ErrorKind::kNone;
+  try {
+    std::rethrow_exception(caught);
+  } catch (const TestFailure& failure) {
+    type = HandledType(typeid(failure));
+    what = tessil::utility::UTF16ToUTF8(failure.Message());
+    return ErrorKind::kTestFailure;
+  } catch (const TestError& error) {
+    type = HandledType(typeid(error));
+    const char16_t* description = TestError::Description();
+    tessil::utility::AppendUTF16AsUTF8(description, std::char_traits<char16_t>::length(description),
+                                       what);
+    return ErrorKind::kTestError;
+  } catch (const Exception& exception) {
+    type = tessil::utility::TypeName(typeid(exception));
+    if (const char* text = exception.What()) what = text;
+    return ErrorKind::kException;
+  } catch (const std::exception& exception) {
+    type = tessil::utility::TypeName(typeid(exception));
+    if (const char* text = exception.what()) what = text;
+    return ErrorKind::kStandardException;
+  } catch (...) {
+    type = tessil::utility::CurrentExceptionTypeName();
+    return ErrorKind::kOther;
+  }
+}
+
+}  // namespace
+
+RunStart::RunStart(const UTF16String& path, const UTF16String& selection, TestSuite& root,
+                   const TestContext& context)
+    : path_(&path), selection_(&selection), root_(&root), context_(&context) {}
+
+std::size_t RunStart::SelectedCount() const {
+  if (!counted_) {
+    SelectedCases walk(*context_);
+    Access::StartFilter(*context_);
+    root_->Accept(walk);
+    selectedCount_ = walk.Count();
+    counted_ = true;
+  }
+  return selectedCount_;
+}
+
+RunEvents::RunEvents(const std::vector<TestListener*>& listeners, TestSuite& root,
+                     TestContext& context)
+    : listeners_(listeners), root_(&root), context_(&context) {}
+
+RunEvents::~RunEvents() = default;
+
+template <typename Call>
+void RunEvents::Deliver(const char* event, const Call& call) {
+  for (TestListener*& listener : listeners_) {
+    if (listener == nullptr) continue;
+    try {
+      call(*listener);
+    } catch (...) {
+      ListenerError error;
+      error.listener = listener;
+      error.event = event;
+      Describe(std::current_exception(), error.errorType, error.errorWhat);
+      listener = nullptr;
+      errors_.push_back(std::move(error));
+    }
+  }
+}
+
+template <typename Call>
+void RunEvents::Send(const char* event, const Call& call) {
+  Deliver(event, call);
+  // A listener that throws while it is told of another is left out and reported in turn.
+  while (!errors_.empty()) {
+    const ListenerError error = std::move(errors_.front());
+    errors_.pop_front();
+    Deliver("OnListenerError",
+            [&error](TestListener& listener) { listener.OnListenerError(error); });
+  }
+}
+
+void RunEvents::RunStarts(const UTF16String& path) {
+  path_ = path;
+  selection_ = SelectionPath(path);
+  const RunStart start(path_, selection_, *root_, *context_);
+  Send("OnRunStart", [&start](TestListener& listener) { listener.OnRunStart(start); });
+}
+
+void RunEvents::CaseStarts(const UTF16String& qualifiedName, std::size_t nameStart) {
+  result_.name.qualifiedName.assign(qualifiedName);
+  result_.name.name.assign(qualifiedName, nameStart, UTF16String::npos);
+  const CaseName& name = result_.name;
+  Send("OnCaseStart", [&name](TestListener& listener) { listener.OnCaseStart(name); });
+  caseStart_ = std::chrono::steady_clock::now();
+}
+
+void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
+                         const UTF16String& log, const std::exception_ptr& caught) {
+  result_.duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::steady_clock::now() - caseStart_);
+  result_.elapsedTicks = record.log.Elapsed();
+  result_.errorKind = Describe(caught, result_.errorType, result_.errorWhat);
+  result_.outcome = result_.errorKind == ErrorKind::kNone          ? CaseOutcome::kPassed
+                    : result_.errorKind == ErrorKind::kTestFailure ? CaseOutcome::kFailed
+                                                                   : CaseOutcome::kError;
+  result_.log.assign(log);
+  // The failure or error line is all the log holds after its elapsed line.
+  const UTF16String& lines = record.log.Lines();
+  if (lines.empty()) {
+    result_.message.clear();
+  } else {
+    result_.message.assign(lines, 0, lines.back() == u'\n' ? lines.size() - 1 : lines.size());
+  }
+  if (last_ == nullptr && Access::Terminated(*context_)) last_ = &testCase;
+  const CaseResult& result = result_;
+  Send("OnCaseEnd", [&result](TestListener& listener) { listener.OnCaseEnd(result); });
+}
+
+void RunEvents::RunEnds() {
+  RunSummary summary;
+  summary.path = path_;
+  summary.selection = selection_;
+  summary.failed = static_cast<std::int64_t>(Access::Failed(*context_).size());
+  summary.run = static_cast<std::int64_t>(Access::Passed(*context_).size()) + summary.failed;
+  summary.terminated = Access::Terminated(*context_);
+  if (summary.terminated && last_ != nullptr) {
+    // A walk of its own: the run's walk stops right after the case that ended it.
+    SelectedCases walk(*context_, *last_);
+    Access::StartFilter(*context_);
+    root_->Accept(walk);
+    summary.unrun = std::move(walk.Names());
+  }
+  Send("OnRunEnd", [&summary](TestListener& listener) { listener.OnRunEnd(summary); });
+}
+
+}  // namespace Vorn

@@ -1,0 +1,62 @@
+// Sending a run's events to the listeners registered for it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <vector>
+
+#include <tessil/UTF16String.h>
+
+#include "Vorn/TestContext.h"
+#include "Vorn/TestListener.h"
+#include "Vorn/TestSuite.h"
+
+namespace Vorn {
+
+struct TestLog;
+
+// The events of one run request, made only when a listener is registered. Keeps its own list of
+// the listeners, so that one that throws is left out for the rest of this run only, and tells the
+// others about it. Nothing a listener throws leaves these calls. The listeners, the root suite and
+// the context are not owned and outlive the object.
+class RunEvents {
+ public:
+  RunEvents(const std::vector<TestListener*>& listeners, TestSuite& root, TestContext& context);
+  RunEvents(const RunEvents&) = delete;
+  RunEvents& operator=(const RunEvents&) = delete;
+  ~RunEvents();
+
+  // Sends OnRunStart for a run of path.
+  void RunStarts(const UTF16String& path);
+  // Sends OnCaseStart for the case whose own name starts at nameStart within qualifiedName, and
+  // starts the clock of its body.
+  void CaseStarts(const UTF16String& qualifiedName, std::size_t nameStart);
+  // Stops the clock and sends OnCaseEnd for the case just run, with its record, the whole text of
+  // its log and what its body threw (null when it passed).
+  void CaseEnds(const TestCaseBase& testCase, const TestLog& record, const UTF16String& log,
+                const std::exception_ptr& caught);
+  // Sends OnRunEnd, with the selected cases left unrun when the run was terminated.
+  void RunEnds();
+
+ private:
+  template <typename Call>
+  void Send(const char* event, const Call& call);
+  template <typename Call>
+  void Deliver(const char* event, const Call& call);
+
+  std::vector<TestListener*> listeners_;
+  TestSuite* root_;
+  TestContext* context_;
+  UTF16String path_;
+  UTF16String selection_;
+  // Reused for every case, so that the strings keep their storage.
+  CaseResult result_;
+  std::chrono::steady_clock::time_point caseStart_;
+  // The case after which the run was terminated, if it was.
+  const TestCaseBase* last_ = nullptr;
+  std::deque<ListenerError> errors_;
+};
+
+}  // namespace Vorn

@@ -1,0 +1,35 @@
+// Finding the selected cases without running them.
+#include "SelectedCases.h"
+#include "InternalAccess.h"
+
+namespace Vorn {
+
+namespace {
+using Access = detail::InternalAccess;
+}  // namespace
+
+SelectedCases::SelectedCases(const TestContext& context) : context_(&context) {}
+
+SelectedCases::SelectedCases(const TestContext& context, const TestCaseBase& last)
+    : context_(&context), last_(&last) {}
+
+SelectedCases::~SelectedCases() = default;
+
+bool SelectedCases::Visit(TestCaseBase& testCase) {
+  UTF16String name = testCase.Name();
+  FormQualifiedName(name, qualifiedName_);
+  // Every case is asked about, also before the last one: a filter hears of the cases the path
+  // selects in walk order, as in the run.
+  const bool covered = Access::Covers(*context_, qualifiedName_);
+  if (last_ != nullptr && !collecting_) {
+    collecting_ = &testCase == last_;
+    return true;
+  }
+  if (covered) {
+    ++count_;
+    if (collecting_) names_.push_back(CaseName{qualifiedName_, std::move(name)});
+  }
+  return true;
+}
+
+}  // namespace Vorn

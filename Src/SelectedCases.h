@@ -1,0 +1,40 @@
+// A walk that finds the cases a context selects, without running them.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "TestQualifier.h"
+#include "Vorn/TestContext.h"
+#include "Vorn/TestListener.h"
+
+namespace Vorn {
+
+// Walks the whole tree and counts the cases the context selects or, given a case, collects the
+// names of the selected cases met after it. Writes nothing and records nothing in the context.
+// The context, and the case, are not owned and outlive the walk.
+class SelectedCases : public TestQualifier {
+ public:
+  // Counts every selected case.
+  explicit SelectedCases(const TestContext& context);
+  // Collects the selected cases after the case last, in walk order.
+  SelectedCases(const TestContext& context, const TestCaseBase& last);
+  ~SelectedCases() override;
+
+  bool Visit(TestCaseBase& testCase) override;
+
+  // Returns how many selected cases were counted, or collected.
+  std::size_t Count() const { return count_; }
+  // Returns the collected names; empty when counting.
+  std::vector<CaseName>& Names() { return names_; }
+
+ private:
+  const TestContext* context_;
+  const TestCaseBase* last_ = nullptr;
+  bool collecting_ = false;
+  std::size_t count_ = 0;
+  std::vector<CaseName> names_;
+  UTF16String qualifiedName_;
+};
+
+}  // namespace Vorn

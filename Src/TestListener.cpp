@@ -1,0 +1,14 @@
+// The listener's calls, which do nothing unless a listener overrides them.
+#include "Vorn/TestListener.h"
+
+namespace Vorn {
+
+TestListener::~TestListener() = default;
+
+void TestListener::OnRunStart(const RunStart&) {}
+void TestListener::OnCaseStart(const CaseName&) {}
+void TestListener::OnCaseEnd(const CaseResult&) {}
+void TestListener::OnRunEnd(const RunSummary&) {}
+void TestListener::OnListenerError(const ListenerError&) {}
+
+}  // namespace Vorn

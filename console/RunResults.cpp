@@ -1,0 +1,139 @@
+// Turning run events into the console's status and its notes on standard error.
+#include "RunResults.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+namespace vorn_console {
+namespace {
+
+int Rank(ExitStatus status) {
+  switch (status) {
+    case kExitOk:
+      return 0;
+    case kExitNoTestMatched:
+      return 1;
+    case kExitTestsFailed:
+      return 2;
+    case kExitError:
+      return 3;
+  }
+  return 3;
+}
+
+std::string Utf8(const UTF16String& text) { return tessil::utility::UTF16ToUTF8(text); }
+
+// Tells whether case a was quicker than case b; of two as quick, the later one counts as quicker,
+// so that the earlier one is kept.
+bool Quicker(const std::chrono::nanoseconds& a, std::uint64_t aOrder,
+             const std::chrono::nanoseconds& b, std::uint64_t bOrder) {
+  return a != b ? a < b : aOrder > bOrder;
+}
+
+}  // namespace
+
+ExitStatus WorseStatus(ExitStatus a, ExitStatus b) { return Rank(a) >= Rank(b) ? a : b; }
+
+RunResults::RunResults(std::ostream& errors, const ResultOptions& options)
+    : errors_(&errors), options_(options) {
+  if (options_.progress) progress_.reset(new Progress(errors));
+}
+
+RunResults::~RunResults() = default;
+
+void RunResults::OnRunStart(const Vorn::RunStart& start) {
+  path_ = start.Path();
+  slowest_.clear();
+  order_ = 0;
+  done_ = 0;
+  selected_ = progress_ ? start.SelectedCount() : 0;
+}
+
+void RunResults::OnCaseStart(const Vorn::CaseName& name) {
+  if (progress_) progress_->Update(done_, selected_, name.qualifiedName);
+}
+
+void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
+  ++done_;
+  if (result.outcome != Vorn::CaseOutcome::kPassed) {
+    Raise(kExitTestsFailed);
+    Note(result);
+  }
+  if (options_.slowest == 0) return;
+  // A heap ordered so that its top is the quickest case kept.
+  const auto slower = [](const Timing& a, const Timing& b) {
+    return Quicker(b.duration, b.order, a.duration, a.order);
+  };
+  const std::uint64_t order = order_++;
+  if (slowest_.size() == options_.slowest) {
+    // Only a case slower than the quickest one kept takes its place.
+    const Timing& top = slowest_.front();
+    if (Quicker(result.duration, order, top.duration, top.order)) return;
+    std::pop_heap(slowest_.begin(), slowest_.end(), slower);
+    slowest_.pop_back();
+  }
+  slowest_.push_back(Timing{result.duration, order, result.name.qualifiedName});
+  std::push_heap(slowest_.begin(), slowest_.end(), slower);
+}
+
+void RunResults::Note(const Vorn::CaseResult& result) {
+  // The framework's own errors speak for themselves in the log.
+  if (result.errorKind != Vorn::ErrorKind::kStandardException &&
+      result.errorKind != Vorn::ErrorKind::kOther) {
+    return;
+  }
+  if (progress_) progress_->Erase();
+  std::ostream& out = *errors_;
+  out << "vorn-console: " << Utf8(result.name.qualifiedName) << " ended the run with ";
+  if (result.errorKind == Vorn::ErrorKind::kStandardException) {
+    out << result.errorType << ": " << result.errorWhat;
+  } else if (!result.errorType.empty()) {
+    out << "an exception of type " << result.errorType;
+  } else {
+    out << "an exception of unknown type";
+  }
+  out << std::endl;
+}
+
+void RunResults::OnRunEnd(const Vorn::RunSummary& summary) {
+  if (progress_) progress_->Erase();
+  runTotal_ += static_cast<std::uint64_t>(summary.run);
+  failedTotal_ += static_cast<std::uint64_t>(summary.failed);
+  if (summary.run == 0 && !options_.allowEmpty) {
+    *errors_ << "vorn-console: no test matches " << Utf8(summary.path) << std::endl;
+    Raise(kExitNoTestMatched);
+  }
+  if (options_.slowest != 0 && summary.run != 0) WriteSlowest();
+}
+
+void RunResults::WriteSlowest() {
+  std::sort(slowest_.begin(), slowest_.end(), [](const Timing& a, const Timing& b) {
+    return Quicker(b.duration, b.order, a.duration, a.order);
+  });
+  std::ostream& out = *errors_;
+  out << "vorn-console: the slowest " << slowest_.size() << " of the tests run for '" << Utf8(path_)
+      << "':" << std::endl;
+  for (const Timing& timing : slowest_) {
+    char milliseconds[32];
+    std::snprintf(milliseconds, sizeof milliseconds, "%10.3f ms",
+                  static_cast<double>(timing.duration.count()) / 1e6);
+    out << milliseconds << "  " << Utf8(timing.name) << std::endl;
+  }
+  slowest_.clear();
+}
+
+void RunResults::OnListenerError(const Vorn::ListenerError& error) {
+  if (progress_) progress_->Erase();
+  *errors_ << "vorn-console: a run listener failed in " << error.event << " ("
+           << (error.errorType.empty() ? std::string("unknown error") : error.errorType)
+           << (error.errorWhat.empty() ? "" : ": ") << error.errorWhat
+           << "); the results of this run are incomplete" << std::endl;
+  Raise(kExitError);
+}
+
+void RunResults::LineEnded() {
+  if (progress_) progress_->Erase();
+}
+
+}  // namespace vorn_console

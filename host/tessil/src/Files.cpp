@@ -1,0 +1,149 @@
+// Writing report files whole, and the machine's name.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "SystemError.h"
+#include "tessil/Files.h"
+#include "tessil/UTF16String.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace tessil {
+namespace system {
+
+#if defined(_WIN32)
+
+namespace {
+
+bool WidePath(const std::string& path, std::wstring& wide) {
+  UTF16String units;
+  if (!utility::UTF8ToUTF16(path, units)) return false;
+  wide.assign(units.begin(), units.end());
+  return true;
+}
+
+}  // namespace
+
+std::string SystemErrorText(unsigned long code) {
+  wchar_t* message = nullptr;
+  FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::string text;
+  if (message != nullptr) {
+    std::u16string units;
+    for (const wchar_t* p = message; *p != 0; ++p) units.push_back(static_cast<char16_t>(*p));
+    LocalFree(message);
+    utility::AppendUTF16AsUTF8(units.data(), units.size(), text);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+      text.pop_back();
+    }
+  }
+  if (text.empty()) text = "error " + std::to_string(code);
+  return text;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& data, std::string& error) {
+  std::wstring target;
+  if (!WidePath(path, target)) {
+    error = path + ": the path is not valid UTF-8";
+    return false;
+  }
+  const std::wstring temporary = target + L".tmp" + std::to_wstring(GetCurrentProcessId());
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = path + ": " + SystemErrorText(GetLastError());
+    return false;
+  }
+  const char* bytes = data.data();
+  std::size_t left = data.size();
+  bool written = true;
+  while (left > 0 && written) {
+    const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    DWORD done = 0;
+    written = WriteFile(file, bytes, chunk, &done, nullptr) != 0;
+    bytes += done;
+    left -= done;
+  }
+  DWORD code = written ? 0 : GetLastError();
+  if (!CloseHandle(file) && written) {
+    written = false;
+    code = GetLastError();
+  }
+  if (written && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    written = false;
+    code = GetLastError();
+  }
+  if (!written) {
+    DeleteFileW(temporary.c_str());
+    error = path + ": " + SystemErrorText(code);
+  }
+  return written;
+}
+
+std::string HostName() {
+  wchar_t name[256];
+  DWORD size = sizeof name / sizeof name[0];
+  if (!GetComputerNameExW(ComputerNameDnsHostname, name, &size) || size == 0) return "localhost";
+  std::u16string units(name, name + size);
+  std::string text;
+  utility::AppendUTF16AsUTF8(units.data(), units.size(), text);
+  return text;
+}
+
+#else
+
+std::string SystemErrorText(unsigned long code) {
+  const char* text = std::strerror(static_cast<int>(code));
+  return text != nullptr && *text != '\0' ? text : "error " + std::to_string(code);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& data, std::string& error) {
+  const std::string temporary = path + ".tmp" + std::to_string(getpid());
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = path + ": " + SystemErrorText(static_cast<unsigned long>(errno));
+    return false;
+  }
+  const char* bytes = data.data();
+  std::size_t left = data.size();
+  int code = 0;
+  while (left > 0) {
+    const ssize_t done = write(fd, bytes, left);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      code = errno;
+      break;
+    }
+    bytes += done;
+    left -= static_cast<std::size_t>(done);
+  }
+  if (close(fd) != 0 && code == 0) code = errno;
+  if (code == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) code = errno;
+  if (code != 0) {
+    unlink(temporary.c_str());
+    error = path + ": " + SystemErrorText(static_cast<unsigned long>(code));
+    return false;
+  }
+  return true;
+}
+
+std::string HostName() {
+  char name[256];
+  if (gethostname(name, sizeof name) != 0) return "localhost";
+  name[sizeof name - 1] = '\0';
+  return name[0] != '\0' ? name : "localhost";
+}
+
+#endif
+
+}  // namespace system
+}  // namespace tessil

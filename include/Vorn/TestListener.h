@@ -1,0 +1,154 @@
+// Run events: what a host learns of a run as it happens, besides the text the run writes.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <tessil/UTF16String.h>
+
+#include "Vorn/Export.h"
+
+namespace Vorn {
+
+class RunEvents;
+class TestContext;
+class TestListener;
+class TestSuite;
+
+// How a test case ended.
+enum class CaseOutcome {
+  kPassed,  // the body returned
+  kFailed,  // a check failed: the body threw a TestFailure; the run goes on
+  kError,   // the body threw anything else; the run ends after this case
+};
+
+// What a case's body threw, as far as the runner can tell.
+enum class ErrorKind {
+  kNone,               // nothing: the case passed
+  kTestFailure,        // a Vorn::TestFailure, from a failed check
+  kTestError,          // a Vorn::TestError
+  kException,          // a Vorn::Exception, or a type derived from it
+  kStandardException,  // a std::exception, or a type derived from it
+  kOther,              // anything else
+};
+
+// A test case named by its place in the tree.
+struct CaseName {
+  // The qualified name, such as root.Parser.Overflow.
+  UTF16String qualifiedName;
+  // The case's own name, the end of the qualified name, such as Overflow; it may hold dots.
+  UTF16String name;
+
+  // Returns the qualified path of the case's suite: the qualified name without the dot and the
+  // name at its end, such as root.Parser.
+  UTF16String SuitePath() const {
+    const std::size_t end = qualifiedName.size() - name.size();
+    return qualifiedName.substr(0, end != 0 ? end - 1 : 0);
+  }
+};
+
+// The end of one test case. Valid during the OnCaseEnd call only; copy what is to be kept.
+struct CaseResult {
+  CaseName name;
+  CaseOutcome outcome = CaseOutcome::kPassed;
+  // The whole log of the case, as the run prints it after the case: the heading line, the
+  // elapsed line and, when the case did not pass, the failure or error line.
+  UTF16String log;
+  // The processor ticks of the body, the number in the log's elapsed line.
+  std::uint64_t elapsedTicks = 0;
+  // The wall-clock time of the body, measured with a steady clock.
+  std::chrono::nanoseconds duration{0};
+  ErrorKind errorKind = ErrorKind::kNone;
+  // The dynamic type of what the body threw, as written in source ("std::runtime_error",
+  // "Vorn::TestError"); empty for a passed case, and where the type cannot be known.
+  std::string errorType;
+  // The narrow text of the exception: what() of a standard exception, What() of a
+  // Vorn::Exception; empty for the other kinds.
+  std::string errorWhat;
+  // The line the failure or error added to the log, without its newline: the failure's message,
+  // "class TestError!", the Vorn::Exception's text or "Unknown Error!"; empty for a passed case.
+  UTF16String message;
+};
+
+// The start of a run request. Valid during the OnRunStart call only.
+class VORNUNITTESTING_API RunStart {
+ public:
+  RunStart(const RunStart&) = delete;
+  RunStart& operator=(const RunStart&) = delete;
+
+  // Returns the path as the request gave it, such as Parser.
+  const UTF16String& Path() const { return *path_; }
+  // Returns the selection path the run uses, "root." put in front unless the path begins with
+  // "root": root.Parser.
+  const UTF16String& Selection() const { return *selection_; }
+  // Returns how many test cases the run selects: the cases it runs unless it is terminated.
+  // Counting walks the tree once, on the first call; a run that no listener asks pays nothing.
+  std::size_t SelectedCount() const;
+
+ private:
+  friend class RunEvents;
+  RunStart(const UTF16String& path, const UTF16String& selection, TestSuite& root,
+           const TestContext& context);
+
+  const UTF16String* path_;
+  const UTF16String* selection_;
+  TestSuite* root_;
+  const TestContext* context_;
+  mutable std::size_t selectedCount_ = 0;
+  mutable bool counted_ = false;
+};
+
+// The end of a run request, after its summary was written. Valid during the OnRunEnd call only.
+struct RunSummary {
+  // The path as the request gave it, and the selection path the run used.
+  UTF16String path;
+  UTF16String selection;
+  // The cases run (passed and failed) and the cases failed, as the summary counts them.
+  std::int64_t run = 0;
+  std::int64_t failed = 0;
+  // Whether an error ended the run early.
+  bool terminated = false;
+  // The selected cases that the early end left unrun, in the order the run would have met them.
+  std::vector<CaseName> unrun;
+};
+
+// A listener that threw: which one, from which call, and what it threw.
+struct ListenerError {
+  const TestListener* listener = nullptr;
+  // The name of the call that threw, such as "OnCaseEnd".
+  const char* event = "";
+  // The type and the text of what it threw, as far as they are known.
+  std::string errorType;
+  std::string errorWhat;
+};
+
+// Receives the events of every run request of the driver it is registered with; derive from it
+// and override what you need (each call does nothing by default). The calls come on the thread
+// that runs the tests, in this order: OnRunStart; for each case run, OnCaseStart before its body
+// and OnCaseEnd after it, before its log is printed; OnRunEnd after the summary. Listing
+// requests send none. A listener that throws is left out for the rest of that run, and the others
+// learn of it through OnListenerError; the run and what it writes go on unchanged. The host owns
+// the listener, which must stay alive while it is registered.
+class VORNUNITTESTING_API TestListener {
+ public:
+  TestListener() = default;
+  TestListener(const TestListener&) = default;
+  TestListener& operator=(const TestListener&) = default;
+  virtual ~TestListener();
+
+  // Called when a run request starts, after its banner.
+  virtual void OnRunStart(const RunStart& start);
+  // Called before a selected case's body runs, after its "Running:" line.
+  virtual void OnCaseStart(const CaseName& name);
+  // Called after the case ended, before its log is written.
+  virtual void OnCaseEnd(const CaseResult& result);
+  // Called after the run's summary was written.
+  virtual void OnRunEnd(const RunSummary& summary);
+  // Called when another listener threw and was left out of this run.
+  virtual void OnListenerError(const ListenerError& error);
+};
+
+}  // namespace Vorn
