@@ -11,6 +11,10 @@
 #   WORKING_DIRECTORY  where the listing and the tests run
 #   TIMEOUT            the seconds the listing may take
 #   CTEST_FILE         the file to write
+# The same rules whether run by cmake -P or included by ctest, and whatever the includer's.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.25)
+
 foreach(required TARGET CONSOLE MODULE CTEST_FILE TIMEOUT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "VornDiscoverTests.cmake needs ${required}")
@@ -123,3 +127,5 @@ foreach(name IN LISTS names)
     "set_tests_properties(${test} PROPERTIES LABELS ${label_list} WORKING_DIRECTORY ${directory})\n")
 endforeach()
 file(WRITE "${CTEST_FILE}" "${script}")
+
+cmake_policy(POP)

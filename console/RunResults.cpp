@@ -100,7 +100,8 @@ void RunResults::OnRunEnd(const Vorn::RunSummary& summary) {
   if (progress_) progress_->Erase();
   runTotal_ += static_cast<std::uint64_t>(summary.run);
   failedTotal_ += static_cast<std::uint64_t>(summary.failed);
-  if (summary.run == 0 && !options_.allowEmpty) {
+  const bool otherShards = options_.filter != nullptr && options_.filter->Dealt();
+  if (summary.run == 0 && !options_.allowEmpty && !otherShards) {
     *errors_ << "vorn-console: no test matches " << Utf8(summary.path) << std::endl;
     Raise(kExitNoTestMatched);
   }

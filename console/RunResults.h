@@ -13,6 +13,7 @@
 
 #include "ExitStatus.h"
 #include "Progress.h"
+#include "SelectionFilter.h"
 
 namespace vorn_console {
 
@@ -24,13 +25,16 @@ struct ResultOptions {
   std::size_t slowest = 0;
   // Show the progress line on standard error.
   bool progress = false;
+  // The run options' filter on the driver, if any: a run line whose cases all fell to other
+  // shards is not empty.
+  const SelectionFilter* filter = nullptr;
 };
 
 // Listens to every run of the session: raises the status for failed tests, for a run line that
-// matched nothing and for a listener that failed, and writes to the error stream one line for each
-// case that ended with an error the framework does not know, "no test matches PATH", the slowest
-// cases and the progress line. Writes nothing to the output. The error stream is not owned and
-// outlives the results.
+// matched nothing (not a shard that got none of the line's cases) and for a listener that failed,
+// and writes to the error stream one line for each case that ended with an error the framework
+// does not know, "no test matches PATH", the slowest cases and the progress line. Writes nothing
+// to the output. The error stream is not owned and outlives the results.
 class RunResults : public Vorn::TestListener {
  public:
   RunResults(std::ostream& errors, const ResultOptions& options);

@@ -28,6 +28,10 @@ class SelectionFilter : public Vorn::TestFilter {
   void Start(const UTF16String& selection) override;
   bool Accepts(const UTF16String& qualifiedName) override;
 
+  // Tells whether the last walk dealt cases out to the shards: a run of it that ran none had
+  // cases, all of them another shard's.
+  bool Dealt() const { return shard_ && dealt_ != 0; }
+
  private:
   bool exact_;
   // Normalised, as a request's selection is.

@@ -49,6 +49,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
     sessionOptions.results.slowest = options.slowestCount;
     sessionOptions.results.progress =
         !options.noProgress && tessil::system::IsTerminal(2) && !tessil::system::IsTerminal(1);
+    sessionOptions.results.filter = filter ? &*filter : nullptr;
     sessionOptions.repeat = options.repeat;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     const bool modulesLoaded = modules.Load(options.modules, std::cerr);

@@ -13,6 +13,8 @@
 #   CONFIGURE    broken: the configure command, separated by "|"
 #   BUILD        broken: the build command, separated by "|"
 #   DISCOVERY_MODE  broken: POST_BUILD or PRE_TEST
+cmake_minimum_required(VERSION 3.25)
+
 foreach(required MODE CTEST BUILD_DIR)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "CheckDiscovery.cmake needs -D${required}=...")
