@@ -43,6 +43,10 @@ const char kUsage[] =
     "  --shard INDEX/COUNT  deals the selected tests out in turn over COUNT shards and keeps\n"
     "                       those of shard INDEX, counted from 0\n"
     "  --repeat N           runs each \"test.run\" line N times\n"
+    "  --retry N            runs a test that failed by a check again, alone, up to N times,\n"
+    "                       each time a block of its own; one that then passes is reported as\n"
+    "                       flaky on standard error and counts as passed; a test that ended\n"
+    "                       the run with an error is not run again\n"
     "\n"
     "At a terminal, lines can be edited and completed with Tab, and the history is kept in\n"
     "$XDG_STATE_HOME/vorn-console/history (~/.local/state/vorn-console/history without it) or in\n"
@@ -87,6 +91,8 @@ bool IsUtf8(const std::string& text) {
 }
 
 bool IsShard(const std::string& text) { return ParseShard(text).has_value(); }
+
+bool IsCount(const std::string& text) { return ParseCount(text).has_value(); }
 
 bool IsRepeat(const std::string& text) {
   const std::optional<std::size_t> count = ParseCount(text);
@@ -150,6 +156,9 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
              [&options](const std::string& text) { options.shard = ParseShard(text); });
   AddChecked(app, "--repeat", "N", "a count from 1", IsRepeat,
              [&options](const std::string& text) { options.repeat = *ParseCount(text); });
+  AddChecked(app, "--retry", "N", "a count", IsCount,
+             [&options](const std::string& text) { options.retry = *ParseCount(text); });
+
   app.add_option("COMMAND-LINE", options.lines);
 }
 

@@ -2,20 +2,23 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <Vorn/TestListener.h>
 
+#include "CaseAttempt.h"
 #include "OutputTee.h"
 
 namespace vorn_console {
 
 // Listens to every run of the session and keeps, for each run line, one <testsuite> of the
-// document: a <testcase> for each case run, with its <failure> or <error> and what it wrote to the
-// output (<system-out>, taken from the tee), and a <testcase> with <skipped> for each selected
-// case a termination left unrun. The tee is not owned and outlives the report.
+// document: a <testcase> for each case run, with its <failure> or <error> (and the further
+// executions of a failed case, see Retried) and what it wrote to the output (<system-out>, taken
+// from the tee), and a <testcase> with <skipped> for each selected case a termination left unrun.
+// The tee is not owned and outlives the report.
 class JUnitReport : public Vorn::TestListener {
  public:
   // Takes what the cases write from tee; names the machine hostname in every suite.
@@ -29,6 +32,13 @@ class JUnitReport : public Vorn::TestListener {
 
   // Ends a console line: a run that did not end keeps the cases it ran.
   void LineEnded();
+
+  // Adds to the last line's case qualifiedName, which failed by a check, the further executions
+  // that failed, each after the one before. When the case then passed, every failure of it becomes
+  // a <flakyFailure> (<flakyError>), and it no longer counts as failed; otherwise they follow its
+  // <failure> as <rerunFailure> (<rerunError>).
+  void Retried(const UTF16String& qualifiedName, const std::vector<CaseAttempt>& attempts,
+               bool passed);
 
   // Returns the whole document: <testsuites> with the suites so far.
   std::string Document() const;
@@ -45,6 +55,14 @@ class JUnitReport : public Vorn::TestListener {
     std::string cases;
   };
 
+  // Where the <failure> of a case of the last suite stands in its text.
+  struct Failed {
+    UTF16String qualifiedName;
+    std::size_t begin;
+    std::size_t end;
+    bool retried;
+  };
+
   void CloseSuite();
   // Appends the classname attribute: the qualified path of the case's suite.
   void AppendClassname(std::string& out, const Vorn::CaseName& name);
@@ -53,6 +71,8 @@ class JUnitReport : public Vorn::TestListener {
   std::string hostname_;
   std::vector<Suite> suites_;
   bool open_ = false;
+  // The cases of the last suite that failed by a check, in the order they ran.
+  std::vector<Failed> failed_;
   UTF16String suitePath_;
   std::string classname_;
 };

@@ -51,6 +51,8 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
         !options.noProgress && tessil::system::IsTerminal(2) && !tessil::system::IsTerminal(1);
     sessionOptions.results.filter = filter ? &*filter : nullptr;
     sessionOptions.repeat = options.repeat;
+    sessionOptions.retry = options.retry;
+    sessionOptions.results.retry = options.retry != 0;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     const bool modulesLoaded = modules.Load(options.modules, std::cerr);
     if (!modulesLoaded) {

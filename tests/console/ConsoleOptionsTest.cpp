@@ -155,11 +155,11 @@ TEST(RunOptionsTest, GivesTheSelectionShardAndRepeat) {
   std::ostringstream out;
   std::ostringstream errors;
   // Given twice, a value option takes the last value; --exclude takes each.
-  EXPECT_EQ(
-      ParseOptions({"vorn-console", "--exclude", "A.B", "--shard", "0/1", "--exact", "--shard=2/7",
-                    "--repeat=5", "test.list", "--repeat", "3", "--exclude", "--x"},
-                   options, out, errors),
-      std::nullopt);
+  EXPECT_EQ(ParseOptions({"vorn-console", "--exclude", "A.B", "--shard", "0/1", "--exact",
+                          "--shard=2/7", "--repeat=5", "test.list", "--repeat", "3", "--retry", "0",
+                          "--retry=2", "--exclude", "--x"},
+                         options, out, errors),
+            std::nullopt);
   EXPECT_EQ(errors.str(), "");
   EXPECT_TRUE(options.exact);
   EXPECT_EQ(options.excludes, (std::vector<std::string>{"A.B", "--x"}));
@@ -167,6 +167,7 @@ TEST(RunOptionsTest, GivesTheSelectionShardAndRepeat) {
   EXPECT_EQ(options.shard->index, 2u);
   EXPECT_EQ(options.shard->count, 7u);
   EXPECT_EQ(options.repeat, 3u);
+  EXPECT_EQ(options.retry, 2u);
   EXPECT_EQ(options.lines, std::vector<std::string>{"test.list"});
 
   ConsoleOptions defaults;
@@ -175,6 +176,7 @@ TEST(RunOptionsTest, GivesTheSelectionShardAndRepeat) {
   EXPECT_TRUE(defaults.excludes.empty());
   EXPECT_FALSE(defaults.shard);
   EXPECT_EQ(defaults.repeat, 1u);
+  EXPECT_EQ(defaults.retry, 0u);
 }
 
 TEST(RunOptionsTest, RejectsValuesOutsideTheirRangeAsUsageErrors) {
@@ -194,6 +196,8 @@ TEST(RunOptionsTest, RejectsValuesOutsideTheirRangeAsUsageErrors) {
       {{"--repeat", "0"}, "--repeat: '0' is not a count from 1"},
       {{"--repeat", "+2"}, "--repeat: '+2' is not a count from 1"},
       {{"--repeat"}, "--repeat needs a N"},
+      {{"--retry", "-1"}, "--retry: '-1' is not a count"},
+      {{"--retry=many"}, "--retry: 'many' is not a count"},
       {{"--exact=yes"}, "--exact takes no value"},
       {{"--exclude", "a\xff"}, "--exclude: 'a\\xff' is not valid UTF-8"},
       // The first fault or request in the order given wins.
