@@ -12,6 +12,7 @@
 #include "ConsoleSession.h"
 #include "Interactive.h"
 #include "ModuleLoader.h"
+#include "RunnerEnvironment.h"
 #include "SelectionFilter.h"
 #include "Watch.h"
 
@@ -91,5 +92,13 @@ int main(int argc, char** argv) {
         {arguments, WatchOptionPositions(arguments), options.modules, options.lines.size()},
         std::cerr);
   }
-  return Run(options);
+  // Under a test runner such as Bazel: its shard and report, and the marker files it watches.
+  const std::optional<vorn_console::RunnerEnvironment> environment =
+      vorn_console::ReadRunnerEnvironment(std::cerr);
+  if (!environment) return vorn_console::kExitError;
+  vorn_console::ApplyRunnerEnvironment(*environment, options);
+  vorn_console::ExitStatus status = vorn_console::kExitError;
+  if (vorn_console::StartRunnerSession(*environment, std::cerr)) status = Run(options);
+  if (!vorn_console::EndRunnerSession(*environment, std::cerr)) status = vorn_console::kExitError;
+  return status;
 }
