@@ -77,6 +77,17 @@ std::size_t RunStart::SelectedCount() const {
   return selectedCount_;
 }
 
+std::vector<CaseName> RunStart::SelectedCaseNames() const {
+  SelectedCases walk(*context_, true);
+  Access::StartFilter(*context_);
+  root_->Accept(walk);
+  if (!counted_) {
+    selectedCount_ = walk.Count();
+    counted_ = true;
+  }
+  return std::move(walk.Names());
+}
+
 RunEvents::RunEvents(const std::vector<TestListener*>& listeners, TestSuite& root,
                      TestContext& context)
     : listeners_(listeners), root_(&root), context_(&context) {}

@@ -8,7 +8,8 @@ namespace {
 using Access = detail::InternalAccess;
 }  // namespace
 
-SelectedCases::SelectedCases(const TestContext& context) : context_(&context) {}
+SelectedCases::SelectedCases(const TestContext& context, bool collect)
+    : context_(&context), collecting_(collect) {}
 
 SelectedCases::SelectedCases(const TestContext& context, const TestCaseBase& last)
     : context_(&context), last_(&last) {}

@@ -10,13 +10,13 @@
 
 namespace Vorn {
 
-// Walks the whole tree and counts the cases the context selects or, given a case, collects the
-// names of the selected cases met after it. Writes nothing and records nothing in the context.
-// The context, and the case, are not owned and outlive the walk.
+// Walks the whole tree and counts the cases the context selects, or collects the names of all of
+// them or, given a case, of the selected cases met after it. Writes nothing and records nothing in
+// the context. The context, and the case, are not owned and outlive the walk.
 class SelectedCases : public TestQualifier {
  public:
-  // Counts every selected case.
-  explicit SelectedCases(const TestContext& context);
+  // Counts every selected case; with collect, also collects every selected case, in walk order.
+  explicit SelectedCases(const TestContext& context, bool collect = false);
   // Collects the selected cases after the case last, in walk order.
   SelectedCases(const TestContext& context, const TestCaseBase& last);
   ~SelectedCases() override;

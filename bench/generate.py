@@ -3,8 +3,9 @@
 (S<s>.t<j>), 1,000 cases per translation unit, and a Makefile that builds it at -O2.
 
 Usage: generate.py FRAMEWORK N OUTDIR [--fail-every K]
-FRAMEWORK is vorn, gtest, doctest or catch2. With --fail-every K, every K-th case fails its
-check (with the framework's own failure message)."""
+FRAMEWORK is vorn (hand-written test classes and VORN_CHECK), vorn-macros (VORN_TEST and
+VORN_CHECK_EQ), gtest (TEST and EXPECT_EQ), doctest or catch2 (TEST_CASE and CHECK). With
+--fail-every K, every K-th case fails its check (with the framework's own failure message)."""
 
 import argparse
 import os
@@ -18,6 +19,8 @@ def case_check(framework, index, fail_every):
     expected = "%d" % (index + 1 if fail_every and index % fail_every == fail_every - 1 else index)
     if framework == "vorn":
         return "VORN_CHECK(one * %d == %s);" % (index, expected)
+    if framework == "vorn-macros":
+        return "VORN_CHECK_EQ(one * %d, %s);" % (index, expected)
     if framework == "gtest":
         return "EXPECT_EQ(one * %d, %s);" % (index, expected)
     return "CHECK(one * %d == %s);" % (index, expected)
@@ -58,6 +61,13 @@ def unit_text(framework, unit, count, fail_every):
             lines.append('const Vorn::TestRegistration registerS%d("S%d", &MakeS%d);' % (s, s, s))
             lines.append("")
         lines.append("}  // namespace")
+    elif framework == "vorn-macros":
+        lines += ["#include <Vorn/VornUnitTesting.h>", "", "namespace {", "volatile int one = 1;", ""]
+        for s in suites:
+            for j in range(SUITE_SIZE):
+                index = s * SUITE_SIZE + j
+                lines.append('VORN_TEST("S%d", t%d) { %s }' % (s, j, case_check(framework, index, fail_every)))
+        lines.append("}  // namespace")
     elif framework == "gtest":
         lines += ["#include <gtest/gtest.h>", "", "static volatile int one = 1;", ""]
         for s in suites:
@@ -88,6 +98,7 @@ MAINS = {
     "doctest": "#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN\n#include <doctest/doctest.h>\n",
     "catch2": "#define CATCH_CONFIG_MAIN\n#include <catch2/catch.hpp>\n",
     "vorn": None,  # loaded by the console
+    "vorn-macros": None,
 }
 
 
@@ -123,7 +134,7 @@ def main():
         make.write("# Generated: builds the %s suite of %d cases.\n" % (args.framework, args.tests))
         make.write("CXXFLAGS ?= -O2\n")
         make.write("OBJECTS = %s\n" % objects)
-        if args.framework == "vorn":
+        if args.framework.startswith("vorn"):
             make.write("suite.so: $(OBJECTS)\n\t$(CXX) -shared -o $@ $(OBJECTS) $(LDFLAGS) $(LDLIBS)\n")
             make.write("%.o: %.cpp\n\t$(CXX) -std=c++17 -fPIC -MMD -MP $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<\n")
         else:

@@ -17,9 +17,11 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEERS = ["gtest", "doctest", "catch2"]
-FRAMEWORKS = PEERS + ["vorn"]
+# VornUnitTesting twice: hand-written test classes with VORN_CHECK, and VORN_TEST with VORN_CHECK_EQ.
+VORNS = ["vorn", "vorn-macros"]
+FRAMEWORKS = PEERS + VORNS
 TITLES = {"gtest": "GoogleTest", "doctest": "doctest", "catch2": "Catch2", "vorn": "Vorn",
-          "line": "write per line"}
+          "vorn-macros": "Vorn macros", "line": "write per line"}
 FAIL_SIZE = 10000
 FAIL_EVERY = 10
 SHARDS = 8
@@ -49,7 +51,7 @@ class Bench:
         return os.path.join(self.work, "%s-%d%s" % (framework, n, "-fail" if failing else ""))
 
     def make_flags(self, framework):
-        if framework == "vorn":
+        if framework in VORNS:
             includes = ["include", "host/tessil/include", "host/VornFoundation/include"]
             cppflags = " ".join("-I" + os.path.join(self.root, i) for i in includes)
             lib = os.path.join(self.build, "lib")
@@ -79,7 +81,7 @@ class Bench:
         directory = self.suite_dir(framework, n, failing)
         if framework == "line":
             return [os.path.join(self.work, "line-writer"), str(n)] + (["run"] if what == "all" else [])
-        if framework == "vorn":
+        if framework in VORNS:
             module = os.path.join(directory, "suite.so")
             if what == "plain":
                 return [self.plain_host, module, "test.run"]
@@ -143,7 +145,7 @@ class Bench:
         directory = self.suite_dir(framework, self.args.sizes[0])
         flags = [f for f in self.make_flags(framework) if f.startswith("CPPFLAGS=")]
         cppflags = flags[0][len("CPPFLAGS="):].split() if flags else []
-        command = ["g++", "-std=c++17", "-O2"] + (["-fPIC"] if framework == "vorn" else []) + \
+        command = ["g++", "-std=c++17", "-O2"] + (["-fPIC"] if framework in VORNS else []) + \
             cppflags + ["-c", "-o", os.path.join(self.scratch, "unit-%s.o" % framework),
                         os.path.join(directory, "unit0000.cpp")]
         return self.wall(command, runs, warmup=0, cpu=cpu)
@@ -174,7 +176,8 @@ def main():
     parser.add_argument("--build", required=True, help="the framework's release build folder")
     parser.add_argument("--workdir", required=True)
     parser.add_argument("--sizes", default="1000,10000,100000")
-    parser.add_argument("--vorn-sizes", default="1000000", help="sizes measured for Vorn only")
+    parser.add_argument("--vorn-sizes", default="1000000",
+                        help="sizes measured for Vorn only (both ways of writing its tests)")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cpu", type=int, default=2)
     parser.add_argument("--callgrind-size", type=int, default=0,
@@ -198,7 +201,7 @@ def main():
         return n <= limits.get(framework, n)
 
     plan = [(f, n, False) for f in FRAMEWORKS for n in args.sizes if measured(f, n)]
-    plan += [("vorn", n, False) for n in args.vorn_sizes]
+    plan += [(f, n, False) for f in VORNS for n in args.vorn_sizes if measured(f, n)]
     plan += [(f, fail_size, True) for f in FRAMEWORKS]
     bench.build_suites(plan)
 
@@ -211,7 +214,7 @@ def main():
     all_sizes = sorted(set(args.sizes + args.vorn_sizes))
 
     def frameworks_for(n):
-        return [f for f in FRAMEWORKS if measured(f, n)] if n in args.sizes else ["vorn"]
+        return [f for f in (FRAMEWORKS if n in args.sizes else VORNS) if measured(f, n)]
 
     # Timing first, one process at a time on the pinned CPU.
     for what, label in (("all", "run all"), ("suite", "run one suite of 100"),

@@ -49,10 +49,14 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
     junit_.reset(new JUnitReport(*tee_, tessil::system::HostName()));
     driver->AddListener(junit_.get());
   }
+  crash_.reset(new CrashReport(buffer_, junit_.get(), options.junitPath));
+  driver->AddListener(crash_.get());
 }
 
 ConsoleSession::~ConsoleSession() {
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  driver->RemoveListener(crash_.get());
+  crash_.reset();
   driver->RemoveListener(junit_.get());
   driver->RemoveListener(&results_);
   ResetStream();

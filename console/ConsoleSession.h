@@ -13,6 +13,7 @@
 
 #include "CaseAttempt.h"
 #include "ConsoleLine.h"
+#include "CrashReport.h"
 #include "ExitStatus.h"
 #include "JUnitReport.h"
 #include "OutputTee.h"
@@ -109,6 +110,7 @@ class ConsoleSession {
   bool forgiving_ = false;
   RunResults results_;
   std::unique_ptr<JUnitReport> junit_;
+  std::unique_ptr<CrashReport> crash_;
 };
 
 }  // namespace vorn_console

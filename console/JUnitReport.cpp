@@ -10,10 +10,10 @@
 namespace vorn_console {
 namespace {
 
-// Appends the time as decimal seconds with six places, rounded to the microsecond.
-void AppendSeconds(std::string& out, std::chrono::nanoseconds time) {
+// Writes the time as decimal seconds with six places, rounded to the microsecond, at the end of
+// text; returns where it starts. Allocates nothing, for a crash callback.
+const char* FormatSeconds(char (&text)[32], std::chrono::nanoseconds time) noexcept {
   std::int64_t micro = time.count() < 0 ? 0 : (time.count() + 500) / 1000;
-  char text[32];
   char* end = text + sizeof text;
   char* p = end;
   for (int place = 0; place < 6 || micro != 0; ++place) {
@@ -25,14 +25,71 @@ void AppendSeconds(std::string& out, std::chrono::nanoseconds time) {
     *--p = '.';
     *--p = '0';
   }
-  out.append(p, static_cast<std::size_t>(end - p));
+  return p;
 }
 
-void AppendTime(std::string& out, std::chrono::nanoseconds time) {
-  out += " time=\"";
-  AppendSeconds(out, time);
-  out += '"';
+// Writes the count in decimal at the end of text; returns where it starts.
+const char* FormatCount(char (&text)[32], std::int64_t count) noexcept {
+  char* p = text + sizeof text;
+  auto left = static_cast<std::uint64_t>(count < 0 ? 0 : count);
+  do {
+    *--p = static_cast<char>('0' + left % 10);
+    left /= 10;
+  } while (left != 0);
+  return p;
 }
+
+// The Emit functions hand text to add, a callable taking a pointer and a size: a string to
+// append to, or a crash file.
+struct ToString {
+  std::string* out;
+  void operator()(const char* data, std::size_t size) const { out->append(data, size); }
+};
+
+struct ToFile {
+  tessil::system::CrashFile* file;
+  void operator()(const char* data, std::size_t size) const noexcept { file->Add(data, size); }
+};
+
+template <typename Add>
+void Emit(const Add& add, const char* text) {
+  std::size_t size = 0;
+  while (text[size] != '\0') ++size;
+  add(text, size);
+}
+
+template <typename Add>
+void EmitFormatted(const Add& add, const char* name, const char (&text)[32], const char* start) {
+  Emit(add, name);
+  add(start, static_cast<std::size_t>(text + sizeof text - start));
+  add("\"", 1);
+}
+
+template <typename Add>
+void EmitCount(const Add& add, const char* name, std::int64_t count) {
+  char text[32];
+  EmitFormatted(add, name, text, FormatCount(text, count));
+}
+
+template <typename Add>
+void EmitCounts(const Add& add, std::int64_t tests, std::int64_t failures, std::int64_t errors) {
+  EmitCount(add, " tests=\"", tests);
+  EmitCount(add, " failures=\"", failures);
+  EmitCount(add, " errors=\"", errors);
+}
+
+template <typename Add>
+void EmitTime(const Add& add, std::chrono::nanoseconds time) {
+  char text[32];
+  EmitFormatted(add, " time=\"", text, FormatSeconds(text, time));
+}
+
+void AppendTime(std::string& out, std::chrono::nanoseconds time) { EmitTime(ToString{&out}, time); }
+
+// A skipped case's element ends with these, the message between them.
+constexpr char kSkippedStart[] = "      <skipped message=\"";
+constexpr char kSkippedEnd[] = "\"/>\n    </testcase>\n";
+constexpr char kSkippedByCrash[] = "not run: a crash ended the test sequence";
 
 // The time as ISO 8601 in UTC, without the zone: 2024-05-01T12:00:00.
 std::string Timestamp(std::time_t time) {
@@ -60,12 +117,6 @@ void AppendNarrowAttribute(std::string& out, const char* name, const std::string
   out += "=\"";
   AppendXmlNarrow(out, value, XmlPlace::kAttribute);
   out += '"';
-}
-
-void AppendCounts(std::string& out, std::int64_t tests, std::int64_t failures,
-                  std::int64_t errors) {
-  out += " tests=\"" + std::to_string(tests) + "\" failures=\"" + std::to_string(failures) +
-         "\" errors=\"" + std::to_string(errors) + "\"";
 }
 
 // Appends the element about a case that did not pass: a failure's message, or what the error
@@ -105,11 +156,50 @@ void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
   AppendNarrowAttribute(suite.stamp, "hostname", hostname_);
   suites_.push_back(std::move(suite));
   open_ = true;
+  // Every selected case as a crash would leave it unrun, made once for the run.
+  started_ = 0;
+  unrunCases_.clear();
+  unrunStarts_.clear();
+  for (const Vorn::CaseName& name : start.SelectedCaseNames()) {
+    unrunStarts_.push_back(unrunCases_.size());
+    AppendSkipped(unrunCases_, name, kSkippedByCrash);
+  }
+  unrunStarts_.push_back(unrunCases_.size());
 }
 
-void JUnitReport::OnCaseStart(const Vorn::CaseName&) { tee_->StartCapture(); }
+void JUnitReport::OnCaseStart(const Vorn::CaseName&) {
+  tee_->StartCapture();
+  running_ = started_++;
+  crashReady_ = open_ && started_ < unrunStarts_.size();
+}
+
+bool JUnitReport::WriteCrashed(const char* how, tessil::system::CrashFile& file) const noexcept {
+  if (!crashReady_ || !file.Begin()) return false;
+  const ToFile add{&file};
+  const auto unrun = static_cast<std::int64_t>(unrunStarts_.size() - 2 - running_);
+  EmitDocumentStart(add, 1 + unrun, 1);
+  for (const Suite& suite : suites_) {
+    const bool running = &suite == &suites_.back();
+    EmitSuiteStart(add, suite, running ? 1 + unrun : 0, running ? 1 : 0, running ? unrun : 0);
+    add(suite.cases.data(), suite.cases.size());
+    if (!running) Emit(add, "  </testsuite>\n");
+  }
+  // The running case's element begins as its skipped one does, then has the error.
+  const std::size_t start = unrunStarts_[running_];
+  const std::size_t next = unrunStarts_[running_ + 1];
+  const std::size_t skipped =
+      sizeof kSkippedStart - 1 + sizeof kSkippedByCrash - 1 + sizeof kSkippedEnd - 1;
+  add(unrunCases_.data() + start, next - start - skipped);
+  Emit(add, "      <error message=\"crashed: ");
+  Emit(add, how);
+  Emit(add, "\" type=\"crash\"/>\n    </testcase>\n");
+  add(unrunCases_.data() + next, unrunCases_.size() - next);
+  Emit(add, "  </testsuite>\n</testsuites>\n");
+  return file.End();
+}
 
 void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
+  crashReady_ = false;
   const UTF16String& written = tee_->StopCapture();
   if (!open_) return;
   Suite& suite = suites_.back();
@@ -147,15 +237,19 @@ void JUnitReport::OnRunEnd(const Vorn::RunSummary& summary) {
   for (const Vorn::CaseName& name : summary.unrun) {
     ++suite.tests;
     ++suite.skipped;
-    suite.cases += "    <testcase";
-    AppendAttribute(suite.cases, "name", name.name);
-    AppendClassname(suite.cases, name);
-    suite.cases +=
-        " time=\"0.000000\">\n"
-        "      <skipped message=\"not run: an error ended the test sequence\"/>\n"
-        "    </testcase>\n";
+    AppendSkipped(suite.cases, name, "not run: an error ended the test sequence");
   }
   CloseSuite();
+}
+
+void JUnitReport::AppendSkipped(std::string& out, const Vorn::CaseName& name, const char* message) {
+  out += "    <testcase";
+  AppendAttribute(out, "name", name.name);
+  AppendClassname(out, name);
+  out += " time=\"0.000000\">\n";
+  out += kSkippedStart;
+  out += message;
+  out += kSkippedEnd;
 }
 
 void JUnitReport::AppendClassname(std::string& out, const Vorn::CaseName& name) {
@@ -206,39 +300,54 @@ void JUnitReport::Retried(const UTF16String& qualifiedName,
 }
 
 void JUnitReport::LineEnded() {
+  crashReady_ = false;
   tee_->StopCapture();
   CloseSuite();
 }
 
 void JUnitReport::CloseSuite() { open_ = false; }
 
-std::string JUnitReport::Document() const {
-  std::int64_t tests = 0;
+template <typename Add>
+void JUnitReport::EmitSuiteStart(const Add& add, const Suite& suite, std::int64_t tests,
+                                 std::int64_t errors, std::int64_t skipped) {
+  Emit(add, "  <testsuite");
+  add(suite.name.data(), suite.name.size());
+  EmitCounts(add, suite.tests + tests, suite.failures, suite.errors + errors);
+  EmitCount(add, " skipped=\"", suite.skipped + skipped);
+  EmitTime(add, suite.time);
+  add(suite.stamp.data(), suite.stamp.size());
+  Emit(add, ">\n");
+}
+
+template <typename Add>
+void JUnitReport::EmitDocumentStart(const Add& add, std::int64_t tests, std::int64_t errors) const {
+  std::int64_t allTests = tests;
   std::int64_t failures = 0;
-  std::int64_t errors = 0;
+  std::int64_t allErrors = errors;
   std::chrono::nanoseconds time{0};
-  std::size_t size = 0;
   for (const Suite& suite : suites_) {
-    tests += suite.tests;
+    allTests += suite.tests;
     failures += suite.failures;
-    errors += suite.errors;
+    allErrors += suite.errors;
     time += suite.time;
+  }
+  Emit(add, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites");
+  EmitCounts(add, allTests, failures, allErrors);
+  EmitTime(add, time);
+  Emit(add, ">\n");
+}
+
+std::string JUnitReport::Document() const {
+  std::size_t size = 400;
+  for (const Suite& suite : suites_) {
     size += suite.name.size() + suite.stamp.size() + suite.cases.size() + 200;
   }
   std::string out;
-  out.reserve(size + 200);
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites";
-  AppendCounts(out, tests, failures, errors);
-  AppendTime(out, time);
-  out += ">\n";
+  out.reserve(size);
+  const ToString add{&out};
+  EmitDocumentStart(add, 0, 0);
   for (const Suite& suite : suites_) {
-    out += "  <testsuite";
-    out += suite.name;
-    AppendCounts(out, suite.tests, suite.failures, suite.errors);
-    out += " skipped=\"" + std::to_string(suite.skipped) + "\"";
-    AppendTime(out, suite.time);
-    out += suite.stamp;
-    out += ">\n";
+    EmitSuiteStart(add, suite, 0, 0, 0);
     out += suite.cases;
     out += "  </testsuite>\n";
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <Vorn/TestListener.h>
+#include <tessil/CrashGuard.h>
 
 #include "CaseAttempt.h"
 #include "OutputTee.h"
@@ -19,6 +20,9 @@ namespace vorn_console {
 // executions of a failed case, see Retried) and what it wrote to the output (<system-out>, taken
 // from the tee), and a <testcase> with <skipped> for each selected case a termination left unrun.
 // The tee is not owned and outlives the report.
+//
+// While a case runs, the report can also write the document as it would be if that case crashed:
+// the case with an <error> and the run's cases after it with <skipped>, in a crash callback.
 class JUnitReport : public Vorn::TestListener {
  public:
   // Takes what the cases write from tee; names the machine hostname in every suite.
@@ -43,6 +47,12 @@ class JUnitReport : public Vorn::TestListener {
   // Returns the whole document: <testsuites> with the suites so far.
   std::string Document() const;
 
+  // While a case runs (between its OnCaseStart and OnCaseEnd), writes file whole with the
+  // document as it would be if that case crashed as how tells, and returns whether it was
+  // written; otherwise returns false. Builds nothing and allocates nothing: safe in a crash
+  // callback.
+  bool WriteCrashed(const char* how, tessil::system::CrashFile& file) const noexcept;
+
  private:
   struct Suite {
     std::string name;   // the name attribute, escaped
@@ -64,6 +74,16 @@ class JUnitReport : public Vorn::TestListener {
   };
 
   void CloseSuite();
+  // Hands add (a callable taking a pointer and a size) the <testsuite> start tag of suite, with
+  // extra cases counted as tests, errors and skipped ones.
+  template <typename Add>
+  static void EmitSuiteStart(const Add& add, const Suite& suite, std::int64_t tests,
+                             std::int64_t errors, std::int64_t skipped);
+  // Hands add the XML declaration and the <testsuites> start tag, with extra cases counted.
+  template <typename Add>
+  void EmitDocumentStart(const Add& add, std::int64_t tests, std::int64_t errors) const;
+  // Appends a <testcase> with <skipped> and message for a case left unrun.
+  void AppendSkipped(std::string& out, const Vorn::CaseName& name, const char* message);
   // Appends the classname attribute: the qualified path of the case's suite.
   void AppendClassname(std::string& out, const Vorn::CaseName& name);
 
@@ -75,6 +95,15 @@ class JUnitReport : public Vorn::TestListener {
   std::vector<Failed> failed_;
   UTF16String suitePath_;
   std::string classname_;
+  // The <testcase> elements, each with <skipped>, of the current run's selected cases, and where
+  // each begins, one more for the end: made when a run starts, for a crash.
+  std::string unrunCases_;
+  std::vector<std::size_t> unrunStarts_;
+  // How many cases of the current run started, and the index of the running one.
+  std::size_t started_ = 0;
+  std::size_t running_ = 0;
+  // Whether a case runs that a crash would find in unrunCases_.
+  bool crashReady_ = false;
 };
 
 }  // namespace vorn_console

@@ -5,7 +5,10 @@
 #include <ostream>
 #include <utility>
 
+#include <Vorn/TestFailure.h>
 #include <Vorn/TestRegistry.h>
+#include <VornFoundation/Exception.h>
+#include <tessil/UTF16String.h>
 
 namespace vorn_console {
 
@@ -23,10 +26,22 @@ bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& err
     }
     modules_.push_back(std::move(module));
   }
+  // A factory may throw anything; whatever it is, the console reports it and stops.
+  const char* failed = "vorn-console: installing the registered tests failed: ";
   try {
     Vorn::TestRegistry::InstallRegisteredTests();
   } catch (const std::exception& error) {
-    errors << "vorn-console: installing the registered tests failed: " << error.what() << std::endl;
+    errors << failed << error.what() << std::endl;
+    return false;
+  } catch (const Vorn::Exception& error) {
+    const char* what = error.What();
+    errors << failed << (what ? what : "") << std::endl;
+    return false;
+  } catch (const Vorn::TestError&) {
+    errors << failed << tessil::utility::UTF16ToUTF8(Vorn::TestError::Description()) << std::endl;
+    return false;
+  } catch (...) {
+    errors << failed << "an unknown exception" << std::endl;
     return false;
   }
   return true;

@@ -7,91 +7,91 @@
 //     Rejects     Empty, LoneSign, Letters, Spaces
 #include <Vorn/VornUnitTesting.h>
 
-#include "IntParser.h"
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <ostream>
 
-namespace {
+#include "IntParser.h"
 
 using example::ParseInt;
 using example::ParseStatus;
 
-// Checks that text parses to expected.
-bool ParsesTo(const char* text, std::int32_t expected) {
-  const example::ParseResult result = ParseInt(text);
-  return result.status == ParseStatus::kOk && result.value == expected;
-}
-
-// Checks that text is refused with status.
-bool Refuses(const char* text, ParseStatus status) {
-  const example::ParseResult result = ParseInt(text);
-  return result.status == status && result.value == 0;
-}
-
-// A test case from a name and a body: the shape of most small tests.
-template <typename Body>
-class Case : public Vorn::TestCaseBase {
- public:
-  Case(const char* name, Body body) : Vorn::TestCaseBase(name), body_(body) {}
-  void Execute(Vorn::TestContext&) override { body_(); }
-
- private:
-  Body body_;
-};
-
-template <typename Body>
-Vorn::Test* MakeCase(const char* name, Body body) {
-  return new Case<Body>(name, body);
-}
-
-// A case written out in full, for tests that need state or the request's output stream.
-class Many : public Vorn::TestCaseBase {
- public:
-  Many() : Vorn::TestCaseBase("Many") {}
-
-  void Execute(Vorn::TestContext&) override {
-    VORN_CHECK(ParsesTo("1234", 1234));
-    VORN_CHECK(ParsesTo("000042", 42));
-    VORN_CHECK(ParsesTo("2147483647", 2147483647));
+// Failure messages show a status by its name rather than its number.
+template <>
+struct Vorn::ValuePrinter<ParseStatus> {
+  static void Print(std::ostream& out, ParseStatus status) {
+    static const char* const kNames[] = {"kOk", "kEmpty", "kInvalid", "kOverflow"};
+    out << kNames[static_cast<int>(status)];
   }
 };
 
-Vorn::Test* MakeParserSuite() {
-  auto* parser = new Vorn::TestSuite("Parser");
+namespace {
 
-  auto* digits = new Vorn::TestSuite("Digits");
-  digits->AddTest(MakeCase("Single", [] { VORN_CHECK(ParsesTo("7", 7)); }));
-  digits->AddTest(new Many);
-  digits->AddTest(MakeCase("Signs", [] {
-    VORN_CHECK(ParsesTo("+15", 15));
-    VORN_CHECK(ParsesTo("-15", -15));
-    VORN_CHECK(ParsesTo("-0", 0));
-  }));
-  parser->AddTest(digits);
-
-  auto* limits = new Vorn::TestSuite("Limits");
-  limits->AddTest(MakeCase("Max", [] { VORN_CHECK(ParsesTo("2147483647", 2147483647)); }));
-  limits->AddTest(MakeCase("Min", [] { VORN_CHECK(ParsesTo("-2147483648", -2147483647 - 1)); }));
-  limits->AddTest(MakeCase("Overflow", [] {
-    VORN_CHECK(Refuses("2147483648", ParseStatus::kOverflow));
-    VORN_CHECK(Refuses("99999999999999999999", ParseStatus::kOverflow));
-  }));
-  limits->AddTest(
-      MakeCase("Underflow", [] { VORN_CHECK(Refuses("-2147483649", ParseStatus::kOverflow)); }));
-  parser->AddTest(limits);
-
-  auto* rejects = new Vorn::TestSuite("Rejects");
-  rejects->AddTest(MakeCase("Empty", [] { VORN_CHECK(Refuses("", ParseStatus::kEmpty)); }));
-  rejects->AddTest(MakeCase("LoneSign", [] {
-    VORN_CHECK(Refuses("-", ParseStatus::kInvalid));
-    VORN_CHECK(Refuses("+", ParseStatus::kInvalid));
-  }));
-  rejects->AddTest(MakeCase("Letters", [] { VORN_CHECK(Refuses("12a", ParseStatus::kInvalid)); }));
-  rejects->AddTest(MakeCase("Spaces", [] { VORN_CHECK(Refuses(" 12", ParseStatus::kInvalid)); }));
-  parser->AddTest(rejects);
-
-  return parser;
+// Returns the number text parses to, or nothing when it is refused.
+std::optional<std::int32_t> ParsedValue(const char* text) {
+  const example::ParseResult result = ParseInt(text);
+  if (result.status != ParseStatus::kOk) return std::nullopt;
+  return result.value;
 }
 
-// Registers the suite as this module is loaded; the host installs it into the driver.
-const Vorn::TestRegistration registerParser("Parser", &MakeParserSuite);
+VORN_TEST("Parser.Digits", Single) {
+  const example::ParseResult result = ParseInt("7");
+  VORN_CHECK_EQ(result.status, ParseStatus::kOk);
+  VORN_CHECK_EQ(result.value, 7);
+}
+
+// Expectations: a failure is reported and the case goes on, so one run shows every wrong input.
+VORN_TEST("Parser.Digits", Many) {
+  VORN_EXPECT_EQ(ParsedValue("1234"), 1234);
+  VORN_EXPECT_EQ(ParsedValue("000042"), 42);
+  VORN_EXPECT_EQ(ParsedValue("2147483647"), 2147483647);
+}
+
+VORN_TEST("Parser.Digits", Signs) {
+  VORN_CHECK_EQ(ParsedValue("+15"), 15);
+  VORN_CHECK_EQ(ParsedValue("-15"), -15);
+  VORN_CHECK_EQ(ParsedValue("-0"), 0);
+}
+
+VORN_TEST("Parser.Limits", Max) {
+  VORN_CHECK_EQ(ParsedValue("2147483647"), std::numeric_limits<std::int32_t>::max());
+}
+
+VORN_TEST("Parser.Limits", Min) {
+  VORN_CHECK_EQ(ParsedValue("-2147483648"), std::numeric_limits<std::int32_t>::min());
+}
+
+VORN_TEST("Parser.Limits", Overflow) {
+  VORN_CHECK_EQ(ParseInt("2147483648").status, ParseStatus::kOverflow);
+  VORN_CHECK_EQ(ParseInt("99999999999999999999").status, ParseStatus::kOverflow);
+}
+
+VORN_TEST("Parser.Limits", Underflow) {
+  VORN_CHECK_EQ(ParseInt("-2147483649").status, ParseStatus::kOverflow);
+}
+
+// A table: one case per row, named by the row.
+struct Refusal {
+  const char* name;
+  const char* texts[2];  // one or two inputs; the second may be missing
+  ParseStatus status;
+};
+
+const Refusal kRefusals[] = {
+    {"Empty", {""}, ParseStatus::kEmpty},
+    {"LoneSign", {"-", "+"}, ParseStatus::kInvalid},
+    {"Letters", {"12a"}, ParseStatus::kInvalid},
+    {"Spaces", {" 12"}, ParseStatus::kInvalid},
+};
+
+VORN_TEST_TABLE("Parser.Rejects", kRefusals, row) {
+  for (const char* text : row.texts) {
+    if (text == nullptr) continue;
+    const example::ParseResult result = ParseInt(text);
+    VORN_CHECK_EQ(result.status, row.status);
+    VORN_CHECK_EQ(result.value, 0);
+  }
+}
 
 }  // namespace

@@ -87,6 +87,9 @@ class VORNUNITTESTING_API RunStart {
   // Returns how many test cases the run selects: the cases it runs unless it is terminated.
   // Counting walks the tree once, on the first call; a run that no listener asks pays nothing.
   std::size_t SelectedCount() const;
+  // Returns the names of the cases the run selects, in the order the run meets them: the cases
+  // of its OnCaseStart calls unless it is terminated. Each call walks the tree.
+  std::vector<CaseName> SelectedCaseNames() const;
 
  private:
   friend class RunEvents;

@@ -145,6 +145,42 @@ TEST_F(Events, UnrunCasesAreTheSelectedOnesAfterTheCaseThatEndedTheRun) {
             "unrun root.A.Next (Next), unrun root.AB.AlsoSelected (AlsoSelected)\n");
 }
 
+// Writes down, at every run's start, the names of the cases it selects, and the cases it starts.
+class SelectionListener : public Vorn::TestListener {
+ public:
+  void OnRunStart(const Vorn::RunStart& start) override {
+    trace_ += "selects";
+    for (const Vorn::CaseName& name : start.SelectedCaseNames()) {
+      trace_ += " " + Utf8(name.qualifiedName) + " (" + Utf8(name.name) + ")";
+    }
+    trace_ += ", " + std::to_string(start.SelectedCount()) + " counted\n";
+  }
+  void OnCaseStart(const Vorn::CaseName& name) override {
+    trace_ += "starts " + Utf8(name.qualifiedName) + "\n";
+  }
+  std::string trace_;
+};
+
+TEST_F(Events, SelectedCaseNamesAreTheCasesTheRunStartsInItsOrder) {
+  // Names with dots, a name met twice, a suite the path leaves out.
+  Root().AddTest(Suite("A", {Case("x.y"), Suite("B", {Case("Same")})}));
+  Root().AddTest(Suite("Skipped", {Case("NotSelected")}));
+  Root().AddTest(Suite("A", {Case("Same")}));
+  SelectionListener selection;
+  driver_->AddListener(&selection);
+
+  Run("A");
+  Run("Nothing");
+
+  driver_->RemoveListener(&selection);
+  EXPECT_EQ(selection.trace_,
+            "selects root.A.x.y (x.y) root.A.B.Same (Same) root.A.Same (Same), 3 counted\n"
+            "starts root.A.x.y\n"
+            "starts root.A.B.Same\n"
+            "starts root.A.Same\n"
+            "selects, 0 counted\n");
+}
+
 struct ErrorRow {
   const char* name;
   Body body;

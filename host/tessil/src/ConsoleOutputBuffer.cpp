@@ -68,6 +68,8 @@ std::streamsize ConsoleOutputBuffer::xsputn(const char_type* s, std::streamsize 
   return done;
 }
 
+bool ConsoleOutputBuffer::WritePendingAfterCrash() noexcept { return WriteOut(true); }
+
 int ConsoleOutputBuffer::sync() { return WriteOut(false) ? 0 : -1; }
 
 }  // namespace console

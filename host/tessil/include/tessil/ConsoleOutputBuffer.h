@@ -36,6 +36,11 @@ class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
   // Forgets the failed writes seen so far, so that the next ones are judged on their own.
   void ClearWriteFailure() { failed_ = false; }
 
+  // Writes out what is collected, a surrogate left waiting included, with no more than a plain
+  // write of bytes: safe in a crash callback (see CrashGuard), unless the crash came from within
+  // this buffer. Returns false when the write fails.
+  bool WritePendingAfterCrash() noexcept;
+
  protected:
   int_type overflow(int_type ch) override;
   std::streamsize xsputn(const char_type* s, std::streamsize n) override;

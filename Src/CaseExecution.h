@@ -1,0 +1,45 @@
+// The running execution of a macro-defined test case: its entry and its recorded expectations.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <tessil/UTF16String.h>
+
+#include "Vorn/TestMacros.h"
+
+namespace Vorn {
+namespace detail {
+
+// One execution of a case's body, made on the stack around it. While it exists it is the current
+// execution, which failed expectations are recorded into and whose case a failure message names;
+// the one it replaced is current again when it ends. Executions run on one thread at a time.
+class CaseExecution {
+ public:
+  explicit CaseExecution(const CaseEntry& entry);
+  CaseExecution(const CaseExecution&) = delete;
+  CaseExecution& operator=(const CaseExecution&) = delete;
+  ~CaseExecution();
+
+  // Returns the current execution, or null when no macro-defined case is running.
+  static CaseExecution* Current();
+
+  // Returns the case's qualified name as UTF-8: "root.", the path, ".", the name.
+  std::string QualifiedName() const;
+
+  // Records the message of a failed expectation.
+  void Record(UTF16String message);
+
+  const std::vector<UTF16String>& Recorded() const { return recorded_; }
+
+  // Returns the recorded messages one per line, then last when it is not null.
+  UTF16String RecordedThen(const UTF16String* last) const;
+
+ private:
+  const CaseEntry* entry_;
+  CaseExecution* previous_;
+  std::vector<UTF16String> recorded_;
+};
+
+}  // namespace detail
+}  // namespace Vorn

@@ -1,0 +1,33 @@
+// The tree node of a macro-defined test case.
+#pragma once
+
+#include <memory>
+
+#include "Vorn/Test.h"
+#include "Vorn/TestMacros.h"
+
+namespace Vorn {
+namespace detail {
+
+// A test case whose body is a macro's function: each execution calls it afresh, collects the
+// expectations it records, and fails with them. The entry belongs to the test module, which
+// outlives the tree.
+class MacroCase : public TestCaseBase {
+ public:
+  // Returns a new case for the entry and the row its body gets, named by the entry's name read
+  // as UTF-8.
+  static std::unique_ptr<MacroCase> Make(const CaseEntry& entry, const void* row);
+
+  // Runs the body; fails with the recorded expectations, then any failure of the body's own.
+  void Execute(TestContext& context) override;
+
+ private:
+  MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName);
+  MacroCase(const CaseEntry& entry, const void* row, const UTF16String& name);
+
+  const CaseEntry* entry_;
+  const void* row_;
+};
+
+}  // namespace detail
+}  // namespace Vorn

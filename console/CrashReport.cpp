@@ -1,0 +1,69 @@
+// The console's last words when a test case crashes.
+#include "CrashReport.h"
+
+namespace vorn_console {
+namespace {
+
+// Writes text to standard error.
+void WriteError(const char* text, std::size_t size) noexcept {
+  const tessil::system::CrashPiece piece{text, size};
+  tessil::system::WriteAllAfterCrash(2, &piece, 1);
+}
+
+void WriteError(const char* text) noexcept {
+  std::size_t size = 0;
+  while (text[size] != '\0') ++size;
+  WriteError(text, size);
+}
+
+// Writes the UTF-16 text to standard error as UTF-8, a piece at a time, allocating nothing.
+void WriteErrorUTF16(const UTF16String& text) noexcept {
+  constexpr std::size_t kPiece = 256;
+  char bytes[tessil::utility::kMaxUTF8BytesPerUnit * kPiece];
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t count = text.size() - at < kPiece ? text.size() - at : kPiece;
+    // A surrogate pair stays together.
+    if (count == kPiece && text[at + count - 1] >= 0xD800 && text[at + count - 1] <= 0xDBFF) {
+      --count;
+    }
+    const char* end = tessil::utility::EncodeUTF8(text.data() + at, count, bytes);
+    WriteError(bytes, static_cast<std::size_t>(end - bytes));
+    at += count;
+  }
+}
+
+}  // namespace
+
+CrashReport::CrashReport(tessil::console::ConsoleOutputBuffer& output, const JUnitReport* junit,
+                         const std::string& junitPath)
+    : output_(&output),
+      junit_(junit),
+      file_(junit != nullptr ? new tessil::system::CrashFile(junitPath) : nullptr),
+      guard_(&CrashReport::OnCrash, this) {}
+
+CrashReport::~CrashReport() = default;
+
+void CrashReport::OnCaseStart(const Vorn::CaseName& name) {
+  running_.assign(name.qualifiedName);
+  inCase_ = true;
+}
+
+void CrashReport::OnCaseEnd(const Vorn::CaseResult&) { inCase_ = false; }
+
+void CrashReport::OnCrash(const char* how, void* data) noexcept {
+  auto* self = static_cast<CrashReport*>(data);
+  // What the cases wrote so far stays: out first, before anything is said about the crash.
+  self->output_->WritePendingAfterCrash();
+  if (self->inCase_) {
+    WriteError("vorn-console: ");
+    WriteErrorUTF16(self->running_);
+    WriteError(" crashed: ");
+  } else {
+    WriteError("vorn-console: crashed outside a test case: ");
+  }
+  WriteError(how);
+  WriteError("\n", 1);
+  if (self->junit_ != nullptr) self->junit_->WriteCrashed(how, *self->file_);
+}
+
+}  // namespace vorn_console

@@ -1,0 +1,47 @@
+// What the console says when a test case crashes the process.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <Vorn/TestListener.h>
+#include <tessil/ConsoleOutputBuffer.h>
+#include <tessil/CrashGuard.h>
+#include <tessil/UTF16String.h>
+
+#include "JUnitReport.h"
+
+namespace vorn_console {
+
+// Guards the process against crashes for its lifetime. When one comes, it writes out what the
+// output buffer still holds, says on standard error which case crashed and how ("vorn-console:
+// root.Crash.Segv crashed: SIGSEGV (segmentation fault)"), writes the JUnit report with that case
+// as an error and the run's cases after it as skipped, if there is a report, and leaves the process
+// to die of the crash. What it writes in the crash is ready before each case starts; the crash
+// only encodes and writes it. The
+// buffer, the report and the path are not owned and outlive the object; the report may be null.
+class CrashReport : public Vorn::TestListener {
+ public:
+  CrashReport(tessil::console::ConsoleOutputBuffer& output, const JUnitReport* junit,
+              const std::string& junitPath);
+  CrashReport(const CrashReport&) = delete;
+  CrashReport& operator=(const CrashReport&) = delete;
+  ~CrashReport() override;
+
+  void OnCaseStart(const Vorn::CaseName& name) override;
+  void OnCaseEnd(const Vorn::CaseResult& result) override;
+
+ private:
+  static void OnCrash(const char* how, void* data) noexcept;
+
+  tessil::console::ConsoleOutputBuffer* output_;
+  const JUnitReport* junit_;
+  std::unique_ptr<tessil::system::CrashFile> file_;
+  // The qualified name of the running case, its storage kept from case to case.
+  UTF16String running_;
+  bool inCase_ = false;
+  // Made last and undone first, so that a crash never finds the rest half made.
+  tessil::system::CrashGuard guard_;
+};
+
+}  // namespace vorn_console
