@@ -25,6 +25,10 @@ class InternalAccess {
   static bool IsSelected(const TestContext& context, const UTF16String& qualifiedName) {
     return context.IsSelected(qualifiedName);
   }
+  static void StartFilter(const TestContext& context) { context.StartFilter(); }
+  static bool Covers(const TestContext& context, const UTF16String& qualifiedName) {
+    return context.Covers(qualifiedName);
+  }
 
   static void SetTerminated(TestContext& context) { context.SetTerminated(); }
   static bool Terminated(const TestContext& context) { return context.Terminated(); }

@@ -69,6 +69,7 @@ RunStart::RunStart(const UTF16String& path, const UTF16String& selection, TestSu
 std::size_t RunStart::SelectedCount() const {
   if (!counted_) {
     SelectedCases walk(*context_);
+    Access::StartFilter(*context_);
     root_->Accept(walk);
     selectedCount_ = walk.Count();
     counted_ = true;
@@ -78,6 +79,7 @@ std::size_t RunStart::SelectedCount() const {
 
 std::vector<CaseName> RunStart::SelectedCaseNames() const {
   SelectedCases walk(*context_, true);
+  Access::StartFilter(*context_);
   root_->Accept(walk);
   if (!counted_) {
     selectedCount_ = walk.Count();
@@ -168,6 +170,7 @@ void RunEvents::RunEnds() {
   if (summary.terminated && last_ != nullptr) {
     // A walk of its own: the run's walk stops right after the case that ended it.
     SelectedCases walk(*context_, *last_);
+    Access::StartFilter(*context_);
     root_->Accept(walk);
     summary.unrun = std::move(walk.Names());
   }

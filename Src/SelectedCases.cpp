@@ -17,13 +17,16 @@ SelectedCases::SelectedCases(const TestContext& context, const TestCaseBase& las
 SelectedCases::~SelectedCases() = default;
 
 bool SelectedCases::Visit(TestCaseBase& testCase) {
+  UTF16String name = testCase.Name();
+  FormQualifiedName(name, qualifiedName_);
+  // Every case is asked about, also before the last one: a filter hears of the cases the path
+  // selects in walk order, as in the run.
+  const bool covered = Access::Covers(*context_, qualifiedName_);
   if (last_ != nullptr && !collecting_) {
     collecting_ = &testCase == last_;
     return true;
   }
-  UTF16String name = testCase.Name();
-  FormQualifiedName(name, qualifiedName_);
-  if (Access::IsSelected(*context_, qualifiedName_)) {
+  if (covered) {
     ++count_;
     if (collecting_) names_.push_back(CaseName{qualifiedName_, std::move(name)});
   }

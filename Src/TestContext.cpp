@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "Contract.h"
+#include "FoldedPrefix.h"
 #include "SelectionPath.h"
 #include "Vorn/TestContext.h"
+#include "Vorn/TestFilter.h"
 
 namespace Vorn {
 namespace {
@@ -17,22 +19,6 @@ constexpr std::u16string_view kRunCount = u" test(s) were run.";
 constexpr std::u16string_view kFailedCount = u" test(s) failed.";
 constexpr std::u16string_view kFailedHeading = u"    Failed tests:";
 constexpr std::u16string_view kFailedIndent = u"        ";
-
-char16_t Fold(char16_t unit) {
-  return (unit >= 0x0041 && unit <= 0x005A) ? static_cast<char16_t>(unit + 0x20) : unit;
-}
-
-bool IsFoldedPrefix(const UTF16String& prefix, const UTF16String& text) {
-  if (text.empty() || prefix.size() > text.size()) return false;
-  // Most names a run meets begin with their selection path exactly, letter case and all.
-  if (std::char_traits<char16_t>::compare(prefix.data(), text.data(), prefix.size()) == 0) {
-    return true;
-  }
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (Fold(prefix[i]) != Fold(text[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -55,6 +41,15 @@ bool TestContext::IsSelected(const UTF16String& qualifiedName) const {
     if (IsFoldedPrefix(path, qualifiedName)) return true;
   }
   return false;
+}
+
+void TestContext::StartFilter() const {
+  // A request selects with one path.
+  if (filter_ != nullptr && !selection_.empty()) filter_->Start(*selection_.begin());
+}
+
+bool TestContext::FilterAccepts(const UTF16String& qualifiedName) const {
+  return filter_->Accepts(qualifiedName);
 }
 
 void TestContext::SetTerminated() { terminated_ = true; }

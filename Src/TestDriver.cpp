@@ -90,6 +90,10 @@ void TestDriver::Terminate() {
 
 TestContext& TestDriver::Context() { return context_; }
 
+void TestDriver::SetFilter(TestFilter* filter) { context_.SetFilter(filter); }
+
+TestFilter* TestDriver::Filter() const { return context_.Filter(); }
+
 void TestDriver::AddTest(Test* test) { root_.AddTest(test); }
 
 void TestDriver::List(const UTF16String& path) { TestRequest(*this).List(path); }
@@ -122,6 +126,7 @@ void TestRequest::List(const UTF16String& path) {
   const StreamOfRequest stream(out);
   PrintBanner(tessil::utility::AsciiToUTF16(kListTitle), path, out);
   Access::Select(context, path);
+  Access::StartFilter(context);
   TestLister lister(context);
   Access::Root(driver_).Accept(lister);
   out << std::endl;
@@ -143,6 +148,7 @@ void TestRequest::Run(const UTF16String& path) {
     events.reset(new RunEvents(Access::Listeners(driver_), Access::Root(driver_), context));
     events->RunStarts(path);
   }
+  Access::StartFilter(context);
   TestRunner runner(context, events.get());
   Access::Root(driver_).Accept(runner);
   out << std::endl;

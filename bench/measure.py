@@ -24,6 +24,7 @@ TITLES = {"gtest": "GoogleTest", "doctest": "doctest", "catch2": "Catch2", "vorn
           "vorn-macros": "Vorn macros", "line": "write per line"}
 FAIL_SIZE = 10000
 FAIL_EVERY = 10
+SHARDS = 8
 
 
 def log(*parts):
@@ -87,6 +88,8 @@ class Bench:
             if what == "junit":
                 report = os.path.join(self.scratch, "report-%d-%d.xml" % (n, os.getpid()))
                 return [self.console, "--junit", report, "--module", module, "test.run"]
+            if what == "shard":
+                return [self.console, "--shard", "0/%d" % SHARDS, "--module", module, "test.run"]
             line = {"all": "test.run", "suite": "test.run S5.", "list": "test.list"}[what]
             return [self.console, "--module", module, line]
         binary = os.path.join(directory, "suite")
@@ -261,9 +264,23 @@ def main():
                         {"vorn": pool.submit(bench.instructions,
                                              bench.command("vorn", callgrind_size, what))},
                         callgrind_size))
+    # One shard of a run, against its bound: the shard's share of a full run plus the cases dealt
+    # to the other shards, each at the cost of a case that the path does not select, which the run
+    # of one suite of 100 measures.
+    shard_row = "instructions per test, run shard 0/%d, N=%d" % (SHARDS, callgrind_size)
+    pending.append((shard_row, "Ir",
+                    {"vorn": pool.submit(bench.instructions,
+                                         bench.command("vorn", callgrind_size, "shard"))},
+                    callgrind_size))
     for label, unit, futures, divisor in pending:
         add(label, unit, {f: future.result() / divisor for f, future in futures.items()})
     pool.shutdown()
+    measured_rows = dict((label, values) for label, _, values in rows)
+    full = measured_rows["instructions per test, run all, N=%d" % callgrind_size]["vorn"]
+    skip = measured_rows["instructions per test, run one suite of 100, N=%d" % callgrind_size]["vorn"]
+    add("instructions per test, bound of run shard 0/%d: run all / %d + %d/%d of one suite of 100"
+        % (SHARDS, SHARDS, SHARDS - 1, SHARDS), "Ir",
+        {"vorn": full / SHARDS + skip * (SHARDS - 1) / SHARDS})
 
     columns = FRAMEWORKS + ["line"]
     out = ["| measure | " + " | ".join(TITLES[c] for c in columns) + " |",

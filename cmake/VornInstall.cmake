@@ -6,6 +6,13 @@ install(TARGETS tessil VornFoundation VornUnitTesting
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The console beside the libraries' DLLs, which it and the modules it loads find there; exported
+# as Vorn::vorn-console for vorn_discover_tests.
+if(VORN_BUILD_CONSOLE)
+  install(TARGETS vorn-console
+    EXPORT VornUnitTestingTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/Vorn DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/tessil/include/tessil
@@ -28,4 +35,6 @@ write_basic_package_version_file(
 install(FILES
   ${PROJECT_BINARY_DIR}/VornUnitTestingConfig.cmake
   ${PROJECT_BINARY_DIR}/VornUnitTestingConfigVersion.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/VornTestModules.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/VornDiscoverTests.cmake
   DESTINATION ${VORN_CMAKE_DIR})

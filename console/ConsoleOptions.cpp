@@ -2,10 +2,14 @@
 #include "ConsoleOptions.h"
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <utility>
 
+#include <tessil/UTF16String.h>
+
 #include <CLI/CLI.hpp>
+#include "EscapedText.h"
 
 #ifndef VORN_CONSOLE_VERSION
 #error "VORN_CONSOLE_VERSION must be defined as the project's version"
@@ -16,8 +20,9 @@ namespace {
 
 const char kUsage[] =
     "usage: vorn-console [--module FILE]... [--junit FILE] [--slowest N] [--allow-empty]\n"
-    "                    [--no-progress] [--history FILE | --no-history] [--] [COMMAND-LINE]...\n"
-    "       vorn-console --watch --module FILE... [--] COMMAND-LINE...\n"
+    "                    [--no-progress] [--history FILE | --no-history] [RUN-OPTION]...\n"
+    "                    [--] [COMMAND-LINE]...\n"
+    "       vorn-console --watch --module FILE... [RUN-OPTION]... [--] COMMAND-LINE...\n"
     "\n"
     "Loads each test module in the order given, installs the tests they registered, then runs\n"
     "each COMMAND-LINE as one console line, in order; with none, reads lines from standard input.\n"
@@ -30,6 +35,23 @@ const char kUsage[] =
     "  --no-progress  no progress line on standard error (shown only when standard error is\n"
     "                 a terminal and standard output is not)\n"
     "  --version      print the version\n"
+    "\n"
+    "Run options, for every \"test.list\" and \"test.run\" line:\n"
+    "  --exact              a path selects whole name segments only: Parser.Max selects\n"
+    "                       Parser.Max and the tests below it, not Parser.MaxLength\n"
+    "  --exclude PATH       leaves out the tests that PATH selects (repeatable)\n"
+    "  --shard INDEX/COUNT  deals the selected tests out in turn over COUNT shards and keeps\n"
+    "                       those of shard INDEX, counted from 0\n"
+    "  --repeat N           runs each \"test.run\" line N times\n"
+    "  --retry N            runs a test that failed by a check again, alone, up to N times,\n"
+    "                       each time a block of its own; one that then passes is reported as\n"
+    "                       flaky on standard error and counts as passed; a test that ended\n"
+    "                       the run with an error is not run again\n"
+    "\n"
+    "Started by a test runner that sets them (Bazel does): TEST_TOTAL_SHARDS and\n"
+    "TEST_SHARD_INDEX shard as --shard does, and TEST_SHARD_STATUS_FILE is touched;\n"
+    "XML_OUTPUT_FILE names the report as --junit does; TEST_PREMATURE_EXIT_FILE is created\n"
+    "at the start and removed at a normal end. --shard and --junit win over them.\n"
     "\n"
     "At a terminal, lines can be edited and completed with Tab, and the history is kept in\n"
     "$XDG_STATE_HOME/vorn-console/history (~/.local/state/vorn-console/history without it) or in\n"
@@ -47,17 +69,6 @@ const char kUsage[] =
 
 const char kVersionLine[] = "vorn-console " VORN_CONSOLE_VERSION "\n";
 
-// Reads a count: decimal digits only, at most nine of them.
-bool ParseCount(const std::string& text, std::size_t& count) {
-  if (text.empty() || text.size() > 9) return false;
-  count = 0;
-  for (const char digit : text) {
-    if (digit < '0' || digit > '9') return false;
-    count = count * 10 + static_cast<std::size_t>(digit - '0');
-  }
-  return true;
-}
-
 // What the command line asks for: a run, or a text printed instead of one.
 enum class Request { kRun, kHelp, kVersion };
 
@@ -68,6 +79,41 @@ std::optional<std::string> FirstUnknownOption(const CLI::App& app) {
     if (extra != "--") return std::move(extra);
   }
   return std::nullopt;
+}
+
+// Returns a check that rejects a value that accepts refuses, saying "'VALUE' is not WHAT".
+CLI::Validator Wants(const std::string& what, bool (*accepts)(const std::string&)) {
+  return CLI::Validator(
+      [what, accepts](const std::string& value) {
+        return accepts(value) ? std::string() : "'" + EscapedText(value) + "' is not " + what;
+      },
+      "");
+}
+
+bool IsUtf8(const std::string& text) {
+  UTF16String wide;
+  return tessil::utility::UTF8ToUTF16(text, wide);
+}
+
+bool IsShard(const std::string& text) { return ParseShard(text).has_value(); }
+
+bool IsCount(const std::string& text) { return ParseCount(text).has_value(); }
+
+bool IsRepeat(const std::string& text) {
+  const std::optional<std::size_t> count = ParseCount(text);
+  return count && *count > 0;
+}
+
+// Declares the option name on app: it takes one value named typeName, which accepts admits (else
+// "'VALUE' is not WHAT"); store keeps it, the last one given. Checked where it stands, so that
+// the first fault or request in the order given wins.
+void AddChecked(CLI::App& app, const std::string& name, const std::string& typeName,
+                const std::string& what, bool (*accepts)(const std::string&),
+                std::function<void(const std::string&)> store) {
+  app.add_option_function<std::string>(name, std::move(store))
+      ->type_name(typeName)
+      ->check(Wants(what, accepts))
+      ->trigger_on_parse();
 }
 
 // Declares the console's options on app, each filling its field of options. An option that takes
@@ -106,6 +152,18 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
       ->allow_extra_args(false);
   app.add_flag("--no-history", options.noHistory)->disable_flag_override();
   app.add_flag("--watch", options.watch)->disable_flag_override();
+  app.add_flag("--exact", options.exact)->disable_flag_override();
+  app.add_option("--exclude", options.excludes)
+      ->type_name("PATH")
+      ->allow_extra_args(false)
+      ->check(Wants("valid UTF-8", IsUtf8));
+  AddChecked(app, "--shard", "INDEX/COUNT", "INDEX/COUNT with INDEX from 0 to COUNT - 1", IsShard,
+             [&options](const std::string& text) { options.shard = ParseShard(text); });
+  AddChecked(app, "--repeat", "N", "a count from 1", IsRepeat,
+             [&options](const std::string& text) { options.repeat = *ParseCount(text); });
+  AddChecked(app, "--retry", "N", "a count", IsCount,
+             [&options](const std::string& text) { options.retry = *ParseCount(text); });
+
   app.add_option("COMMAND-LINE", options.lines);
 }
 
@@ -134,6 +192,25 @@ ExitStatus UsageError(std::ostream& errors, const std::string& message) {
 }
 
 }  // namespace
+
+std::optional<std::size_t> ParseCount(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::size_t count = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    count = count * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  return count;
+}
+
+std::optional<Shard> ParseShard(const std::string& text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  const std::optional<std::size_t> index = ParseCount(text.substr(0, slash));
+  const std::optional<std::size_t> count = ParseCount(text.substr(slash + 1));
+  if (!index || !count || *index >= *count) return std::nullopt;
+  return Shard{*index, *count};
+}
 
 std::optional<ExitStatus> ParseOptions(const std::vector<std::string>& arguments,
                                        ConsoleOptions& options, std::ostream& out,
@@ -164,8 +241,10 @@ std::optional<ExitStatus> ParseOptions(const std::vector<std::string>& arguments
   }
   if (auto unknown = FirstUnknownOption(app))
     return UsageError(errors, "unknown option " + *unknown);
-  if (!options.slowest.empty() && !ParseCount(options.slowest, options.slowestCount)) {
-    return UsageError(errors, "--slowest needs a count N");
+  if (!options.slowest.empty()) {
+    const std::optional<std::size_t> count = ParseCount(options.slowest);
+    if (!count) return UsageError(errors, "--slowest needs a count N");
+    options.slowestCount = *count;
   }
   return std::nullopt;
 }

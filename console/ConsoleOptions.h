@@ -11,6 +11,13 @@
 
 namespace vorn_console {
 
+// One of count shards of every run line: the cases a line selects are dealt out in walk order,
+// the first to shard 0, the next to shard 1 and so on, and a line runs the cases of shard index.
+struct Shard {
+  std::size_t index = 0;
+  std::size_t count = 1;
+};
+
 // What the command line asks the console to run.
 struct ConsoleOptions {
   // The test modules to load, in the order given.
@@ -32,7 +39,23 @@ struct ConsoleOptions {
   bool noHistory = false;
   // Run the lines again in a fresh process each time a module changes.
   bool watch = false;
+  // A line's path selects whole name segments only.
+  bool exact = false;
+  // The paths whose cases every line leaves out.
+  std::vector<std::string> excludes;
+  // The shard every line runs and lists; none: the whole selection.
+  std::optional<Shard> shard;
+  // How many times each run line runs.
+  std::size_t repeat = 1;
+  // How many more times a case that failed by a check runs alone until it passes.
+  std::size_t retry = 0;
 };
+
+// Reads a count: decimal digits only, at most nine of them.
+std::optional<std::size_t> ParseCount(const std::string& text);
+
+// Reads a shard given as INDEX/COUNT, two counts with INDEX below COUNT.
+std::optional<Shard> ParseShard(const std::string& text);
 
 // Parses the program's arguments (UTF-8, the program's name first) into options. Returns nothing
 // when the console is to run with them. Otherwise it has written the usage ("--help") or the

@@ -1,8 +1,10 @@
 // Running console lines against the host's command registry.
 #include "ConsoleSession.h"
 
+#include <algorithm>
 #include <exception>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include <Vorn/TestDriver.h>
@@ -14,8 +16,15 @@
 
 #include "ConsoleLine.h"
 #include "EscapedText.h"
+#include "SelectionFilter.h"
 
 namespace vorn_console {
+namespace {
+
+// The command that --repeat runs more than once.
+const char kRunCommand[] = "test.run";
+
+}  // namespace
 
 void ReserveStandardStreams(std::ostream& errors) {
   if (tessil::system::ReserveStandardStreams().output) {
@@ -101,10 +110,24 @@ bool ConsoleSession::RunLine(const std::string& line) {
     status_ = kExitOk;
     results_.ResetStatus();
   }
-  bool threw = true;
+  const std::size_t times = name == kRunCommand ? options_.repeat : 1;
+  for (std::size_t time = 0; time < times; ++time) Invoke(parts);
+  return true;
+}
+
+void ConsoleSession::Invoke(const ConsoleLine& parts) {
+  const bool threw = !Call(parts.name, parts.wideName, parts.wideArguments);
+  results_.LineEnded();
+  if (junit_) junit_->LineEnded();
+  EndOutput(parts.name, threw);
+  if (options_.retry != 0 && !threw) RetryFailures();
+}
+
+bool ConsoleSession::Call(const std::string& name, const UTF16String& wideName,
+                          const UTF16String& wideArguments) {
   try {
-    tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
-    threw = false;
+    tessil::console::CommandRegistry::Invoke(wideName, wideArguments, out_);
+    return true;
   } catch (const std::exception& error) {
     errors_ << "vorn-console: '" << name << "' failed: " << error.what() << std::endl;
   } catch (const Vorn::Exception& error) {
@@ -112,11 +135,46 @@ bool ConsoleSession::RunLine(const std::string& line) {
   } catch (...) {
     errors_ << "vorn-console: '" << name << "' failed with an unknown error" << std::endl;
   }
-  if (threw) Raise(kExitError);
-  results_.LineEnded();
-  if (junit_) junit_->LineEnded();
-  EndOutput(name, threw);
-  return true;
+  Raise(kExitError);
+  return false;
+}
+
+void ConsoleSession::RetryFailures() {
+  for (const Vorn::CaseName& name : results_.TakeRetries()) {
+    std::vector<CaseAttempt> failed;
+    bool passed = false;
+    while (!passed && failed.size() < options_.retry) {
+      const std::vector<CaseAttempt> attempts = RunAlone(name.qualifiedName);
+      // A run that could not be made, or that found the case no more, ends the retries.
+      if (attempts.empty()) break;
+      passed = std::all_of(attempts.begin(), attempts.end(), [](const CaseAttempt& attempt) {
+        return attempt.outcome == Vorn::CaseOutcome::kPassed;
+      });
+      if (!passed) failed.push_back(attempts.back());
+    }
+    results_.Settle(name, failed.size() + 1, passed);
+    if (junit_) junit_->Retried(name.qualifiedName, failed, passed);
+  }
+}
+
+std::vector<CaseAttempt> ConsoleSession::RunAlone(const UTF16String& qualifiedName) {
+  // The run has a block of its own in the output; its events go to a recorder only, and the
+  // run options' filter gives way to one that takes this case alone.
+  Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  Vorn::TestFilter* filter = driver->Filter();
+  SelectionFilter alone(true, {}, std::nullopt);
+  AttemptRecorder recorder;
+  driver->RemoveListener(junit_.get());
+  driver->RemoveListener(&results_);
+  driver->AddListener(&recorder);
+  driver->SetFilter(&alone);
+  const bool threw = !Call(kRunCommand, tessil::utility::AsciiToUTF16(kRunCommand), qualifiedName);
+  driver->SetFilter(filter);
+  driver->RemoveListener(&recorder);
+  driver->AddListener(&results_);
+  if (junit_) driver->AddListener(junit_.get());
+  EndOutput(kRunCommand, threw);
+  return threw ? std::vector<CaseAttempt>() : recorder.Attempts();
 }
 
 void ConsoleSession::EndOutput(const std::string& name, bool threw) {

@@ -1,14 +1,18 @@
 // One console session: reads command lines and runs them against the registered commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <tessil/ConsoleOutputBuffer.h>
 #include <tessil/UTF16Stream.h>
 
+#include "CaseAttempt.h"
+#include "ConsoleLine.h"
 #include "CrashReport.h"
 #include "ExitStatus.h"
 #include "JUnitReport.h"
@@ -28,6 +32,11 @@ struct SessionOptions {
   ResultOptions results;
   // Where the JUnit XML report goes at the end of the session; empty for none.
   std::string junitPath;
+  // How many times each "test.run" line runs, one run after the other.
+  std::size_t repeat = 1;
+  // How many more times a case that failed by a check runs alone, until it passes; each such run
+  // writes its own block to the output. The results' retry must be set with it.
+  std::size_t retry = 0;
 };
 
 // Gives closed standard streams a stand-in, so that no file opened later receives the console's
@@ -72,6 +81,16 @@ class ConsoleSession {
 
  private:
   void Help();
+  // Invokes the command of a line once and ends its output; with retry, then runs again the
+  // cases that failed by a check.
+  void Invoke(const ConsoleLine& parts);
+  // Invokes a command, and reports what leaves it; returns false when something did.
+  bool Call(const std::string& name, const UTF16String& wideName, const UTF16String& wideArguments);
+  // Runs the failed cases of the last run again, each up to retry times, and settles them.
+  void RetryFailures();
+  // Runs the cases named qualifiedName alone, and returns how each ended; nothing when the run
+  // could not be made.
+  std::vector<CaseAttempt> RunAlone(const UTF16String& qualifiedName);
   // Flushes what the line wrote through a stream as good as new, and reports a failed write or a
   // stream the command left bad, once for the line.
   void EndOutput(const std::string& name, bool threw);

@@ -1,6 +1,7 @@
 // Building the JUnit XML document from the run events.
 #include "JUnitReport.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -99,6 +100,9 @@ std::string Timestamp(std::time_t time) {
   return text;
 }
 
+// What a case's failure or error element stands after.
+const char kProblemIndent[] = "      ";
+
 void AppendAttribute(std::string& out, const char* name, const UTF16String& value) {
   out += ' ';
   out += name;
@@ -115,6 +119,27 @@ void AppendNarrowAttribute(std::string& out, const char* name, const std::string
   out += '"';
 }
 
+// Appends the element about a case that did not pass: a failure's message, or what the error
+// said, the type, and the case's log as its text.
+void AppendProblem(std::string& out, const std::string& element, bool failure,
+                   const UTF16String& message, const std::string& errorType,
+                   const std::string& errorWhat, const UTF16String& log) {
+  out += kProblemIndent;
+  out += '<';
+  out += element;
+  if (failure || errorWhat.empty()) {
+    AppendAttribute(out, "message", message);
+  } else {
+    AppendNarrowAttribute(out, "message", errorWhat);
+  }
+  AppendNarrowAttribute(out, "type", errorType.empty() ? "unknown" : errorType);
+  out += '>';
+  AppendXml(out, log, XmlPlace::kContent);
+  out += "</";
+  out += element;
+  out += ">\n";
+}
+
 }  // namespace
 
 JUnitReport::JUnitReport(OutputTee& tee, std::string hostname)
@@ -124,6 +149,7 @@ JUnitReport::~JUnitReport() = default;
 
 void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
   CloseSuite();
+  failed_.clear();
   Suite suite;
   AppendAttribute(suite.name, "name", start.Selection());
   suite.stamp = " timestamp=\"" + Timestamp(std::time(nullptr)) + "\"";
@@ -191,21 +217,11 @@ void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
   out += ">\n";
   if (result.outcome != Vorn::CaseOutcome::kPassed) {
     const bool failure = result.outcome == Vorn::CaseOutcome::kFailed;
-    const char* element = failure ? "failure" : "error";
     ++(failure ? suite.failures : suite.errors);
-    out += "      <";
-    out += element;
-    if (failure || result.errorWhat.empty()) {
-      AppendAttribute(out, "message", result.message);
-    } else {
-      AppendNarrowAttribute(out, "message", result.errorWhat);
-    }
-    AppendNarrowAttribute(out, "type", result.errorType.empty() ? "unknown" : result.errorType);
-    out += '>';
-    AppendXml(out, result.log, XmlPlace::kContent);
-    out += "</";
-    out += element;
-    out += ">\n";
+    const std::size_t begin = out.size();
+    AppendProblem(out, failure ? "failure" : "error", failure, result.message, result.errorType,
+                  result.errorWhat, result.log);
+    if (failure) failed_.push_back(Failed{result.name.qualifiedName, begin, out.size(), false});
   }
   if (!written.empty()) {
     out += "      <system-out>";
@@ -247,6 +263,40 @@ void JUnitReport::AppendClassname(std::string& out, const Vorn::CaseName& name) 
     AppendAttribute(classname_, "classname", suitePath_);
   }
   out += classname_;
+}
+
+void JUnitReport::Retried(const UTF16String& qualifiedName,
+                          const std::vector<CaseAttempt>& attempts, bool passed) {
+  const auto found = std::find_if(failed_.begin(), failed_.end(), [&](const Failed& failed) {
+    return !failed.retried && failed.qualifiedName == qualifiedName;
+  });
+  if (found == failed_.end() || suites_.empty()) return;
+  found->retried = true;
+  Suite& suite = suites_.back();
+  const std::size_t length = found->end - found->begin;
+  std::string element = suite.cases.substr(found->begin, length);
+  if (passed) {
+    // The first failure no longer fails the case: it was the first of its flaky runs.
+    static const std::string kOpen = std::string(kProblemIndent) + "<failure";
+    static const std::string kClose = "</failure>\n";
+    element = std::string(kProblemIndent) + "<flakyFailure" + element.substr(kOpen.size());
+    element.replace(element.size() - kClose.size(), kClose.size(), "</flakyFailure>\n");
+    --suite.failures;
+  }
+  for (const CaseAttempt& attempt : attempts) {
+    const bool failure = attempt.outcome == Vorn::CaseOutcome::kFailed;
+    const char* name = passed ? (failure ? "flakyFailure" : "flakyError")
+                              : (failure ? "rerunFailure" : "rerunError");
+    AppendProblem(element, name, failure, attempt.message, attempt.errorType, attempt.errorWhat,
+                  attempt.log);
+  }
+  suite.cases.replace(found->begin, length, element);
+  const std::size_t grown = element.size() - length;
+  found->end += grown;
+  for (auto later = found + 1; later != failed_.end(); ++later) {
+    later->begin += grown;
+    later->end += grown;
+  }
 }
 
 void JUnitReport::LineEnded() {

@@ -10,14 +10,16 @@
 #include <Vorn/TestListener.h>
 #include <tessil/CrashGuard.h>
 
+#include "CaseAttempt.h"
 #include "OutputTee.h"
 
 namespace vorn_console {
 
 // Listens to every run of the session and keeps, for each run line, one <testsuite> of the
-// document: a <testcase> for each case run, with its <failure> or <error> and what it wrote to the
-// output (<system-out>, taken from the tee), and a <testcase> with <skipped> for each selected
-// case a termination left unrun. The tee is not owned and outlives the report.
+// document: a <testcase> for each case run, with its <failure> or <error> (and the further
+// executions of a failed case, see Retried) and what it wrote to the output (<system-out>, taken
+// from the tee), and a <testcase> with <skipped> for each selected case a termination left unrun.
+// The tee is not owned and outlives the report.
 //
 // While a case runs, the report can also write the document as it would be if that case crashed:
 // the case with an <error> and the run's cases after it with <skipped>, in a crash callback.
@@ -34,6 +36,13 @@ class JUnitReport : public Vorn::TestListener {
 
   // Ends a console line: a run that did not end keeps the cases it ran.
   void LineEnded();
+
+  // Adds to the last line's case qualifiedName, which failed by a check, the further executions
+  // that failed, each after the one before. When the case then passed, every failure of it becomes
+  // a <flakyFailure> (<flakyError>), and it no longer counts as failed; otherwise they follow its
+  // <failure> as <rerunFailure> (<rerunError>).
+  void Retried(const UTF16String& qualifiedName, const std::vector<CaseAttempt>& attempts,
+               bool passed);
 
   // Returns the whole document: <testsuites> with the suites so far.
   std::string Document() const;
@@ -56,6 +65,14 @@ class JUnitReport : public Vorn::TestListener {
     std::string cases;
   };
 
+  // Where the <failure> of a case of the last suite stands in its text.
+  struct Failed {
+    UTF16String qualifiedName;
+    std::size_t begin;
+    std::size_t end;
+    bool retried;
+  };
+
   void CloseSuite();
   // Hands add (a callable taking a pointer and a size) the <testsuite> start tag of suite, with
   // extra cases counted as tests, errors and skipped ones.
@@ -74,6 +91,8 @@ class JUnitReport : public Vorn::TestListener {
   std::string hostname_;
   std::vector<Suite> suites_;
   bool open_ = false;
+  // The cases of the last suite that failed by a check, in the order they ran.
+  std::vector<Failed> failed_;
   UTF16String suitePath_;
   std::string classname_;
   // The <testcase> elements, each with <skipped>, of the current run's selected cases, and where

@@ -44,6 +44,7 @@ RunResults::~RunResults() = default;
 
 void RunResults::OnRunStart(const Vorn::RunStart& start) {
   path_ = start.Path();
+  retries_.clear();
   slowest_.clear();
   order_ = 0;
   done_ = 0;
@@ -56,7 +57,9 @@ void RunResults::OnCaseStart(const Vorn::CaseName& name) {
 
 void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
   ++done_;
-  if (result.outcome != Vorn::CaseOutcome::kPassed) {
+  if (result.outcome == Vorn::CaseOutcome::kFailed && options_.retry) {
+    retries_.push_back(result.name);
+  } else if (result.outcome != Vorn::CaseOutcome::kPassed) {
     Raise(kExitTestsFailed);
     Note(result);
   }
@@ -100,7 +103,8 @@ void RunResults::OnRunEnd(const Vorn::RunSummary& summary) {
   if (progress_) progress_->Erase();
   runTotal_ += static_cast<std::uint64_t>(summary.run);
   failedTotal_ += static_cast<std::uint64_t>(summary.failed);
-  if (summary.run == 0 && !options_.allowEmpty) {
+  const bool otherShards = options_.filter != nullptr && options_.filter->Dealt();
+  if (summary.run == 0 && !options_.allowEmpty && !otherShards) {
     *errors_ << "vorn-console: no test matches " << Utf8(summary.path) << std::endl;
     Raise(kExitNoTestMatched);
   }
@@ -130,6 +134,22 @@ void RunResults::OnListenerError(const Vorn::ListenerError& error) {
            << (error.errorWhat.empty() ? "" : ": ") << error.errorWhat
            << "); the results of this run are incomplete" << std::endl;
   Raise(kExitError);
+}
+
+std::vector<Vorn::CaseName> RunResults::TakeRetries() {
+  std::vector<Vorn::CaseName> taken;
+  taken.swap(retries_);
+  return taken;
+}
+
+void RunResults::Settle(const Vorn::CaseName& name, std::size_t failures, bool passed) {
+  if (!passed) {
+    Raise(kExitTestsFailed);
+    return;
+  }
+  if (failedTotal_ != 0) --failedTotal_;
+  *errors_ << "vorn-console: flaky: " << Utf8(name.qualifiedName) << " failed " << failures
+           << " time(s), then passed" << std::endl;
 }
 
 void RunResults::LineEnded() {

@@ -13,6 +13,7 @@
 
 #include "ExitStatus.h"
 #include "Progress.h"
+#include "SelectionFilter.h"
 
 namespace vorn_console {
 
@@ -24,13 +25,18 @@ struct ResultOptions {
   std::size_t slowest = 0;
   // Show the progress line on standard error.
   bool progress = false;
+  // The run options' filter on the driver, if any: a run line whose cases all fell to other
+  // shards is not empty.
+  const SelectionFilter* filter = nullptr;
+  // A case that fails by a check is run again: its failure counts once Settle says so.
+  bool retry = false;
 };
 
 // Listens to every run of the session: raises the status for failed tests, for a run line that
-// matched nothing and for a listener that failed, and writes to the error stream one line for each
-// case that ended with an error the framework does not know, "no test matches PATH", the slowest
-// cases and the progress line. Writes nothing to the output. The error stream is not owned and
-// outlives the results.
+// matched nothing (not a shard that got none of the line's cases) and for a listener that failed,
+// and writes to the error stream one line for each case that ended with an error the framework
+// does not know, "no test matches PATH", the slowest cases and the progress line. Writes nothing
+// to the output. The error stream is not owned and outlives the results.
 class RunResults : public Vorn::TestListener {
  public:
   RunResults(std::ostream& errors, const ResultOptions& options);
@@ -49,6 +55,13 @@ class RunResults : public Vorn::TestListener {
   ExitStatus Status() const { return status_; }
   // Forgets the status the runs so far called for; the counts stay.
   void ResetStatus() { status_ = kExitOk; }
+
+  // Returns, with retry, the cases of the last run that failed by a check, in the order they ran,
+  // and forgets them: each is the session's to settle.
+  std::vector<Vorn::CaseName> TakeRetries();
+  // Settles a case that failed by a check: after failures failed executions it passed (it is
+  // flaky, which standard error tells, and counts as passed) or not (it counts as failed).
+  void Settle(const Vorn::CaseName& name, std::size_t failures, bool passed);
 
   // Returns how many cases the runs so far ran, and how many of them failed.
   std::uint64_t RunTotal() const { return runTotal_; }
@@ -77,6 +90,7 @@ class RunResults : public Vorn::TestListener {
   // The slowest cases of the current run, a heap with the quickest of them on top.
   std::vector<Timing> slowest_;
   std::uint64_t order_ = 0;
+  std::vector<Vorn::CaseName> retries_;
 };
 
 }  // namespace vorn_console

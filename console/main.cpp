@@ -1,8 +1,10 @@
 // vorn-console: loads the framework and test modules, then runs console lines against them.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <Vorn/TestDriver.h>
 #include <Vorn/UnitTesting.h>
 #include <tessil/System.h>
 
@@ -10,6 +12,8 @@
 #include "ConsoleSession.h"
 #include "Interactive.h"
 #include "ModuleLoader.h"
+#include "RunnerEnvironment.h"
+#include "SelectionFilter.h"
 #include "Watch.h"
 
 namespace {
@@ -33,8 +37,12 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
   // Declared first, destroyed last: the tests' code lives in the modules, so the framework's
   // tree goes before them.
   vorn_console::ModuleLoader modules;
+  // Set on the driver until Terminate, which forgets it with the driver.
+  std::optional<vorn_console::SelectionFilter> filter =
+      vorn_console::SelectionFilter::FromOptions(options);
   vorn_console::ExitStatus status = vorn_console::kExitOk;
   Vorn::UnitTesting::Initialize();
+  if (filter) Vorn::TestDriver::Instance()->SetFilter(&*filter);
   {
     vorn_console::SessionOptions sessionOptions;
     sessionOptions.junitPath = options.junitPath;
@@ -42,6 +50,10 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
     sessionOptions.results.slowest = options.slowestCount;
     sessionOptions.results.progress =
         !options.noProgress && tessil::system::IsTerminal(2) && !tessil::system::IsTerminal(1);
+    sessionOptions.results.filter = filter ? &*filter : nullptr;
+    sessionOptions.repeat = options.repeat;
+    sessionOptions.retry = options.retry;
+    sessionOptions.results.retry = options.retry != 0;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     const bool modulesLoaded = modules.Load(options.modules, std::cerr);
     if (!modulesLoaded) {
@@ -80,5 +92,13 @@ int main(int argc, char** argv) {
         {arguments, WatchOptionPositions(arguments), options.modules, options.lines.size()},
         std::cerr);
   }
-  return Run(options);
+  // Under a test runner such as Bazel: its shard and report, and the marker files it watches.
+  const std::optional<vorn_console::RunnerEnvironment> environment =
+      vorn_console::ReadRunnerEnvironment(std::cerr);
+  if (!environment) return vorn_console::kExitError;
+  vorn_console::ApplyRunnerEnvironment(*environment, options);
+  vorn_console::ExitStatus status = vorn_console::kExitError;
+  if (vorn_console::StartRunnerSession(*environment, std::cerr)) status = Run(options);
+  if (!vorn_console::EndRunnerSession(*environment, std::cerr)) status = vorn_console::kExitError;
+  return status;
 }

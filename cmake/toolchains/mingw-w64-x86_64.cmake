@@ -25,13 +25,16 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -Wl,--exclude-all-symbols")
 # DLLs are named as on Windows, without the "lib" that MinGW puts in front.
 set(CMAKE_USER_MAKE_RULES_OVERRIDE ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-names.cmake)
 
-# Programs built here run under Wine, in a prefix of their own inside the build tree; without
-# mono and gecko, which a fresh prefix would otherwise offer to install.
+# Programs built here run under Wine, in a prefix of their own inside the build tree (or the one
+# VORN_WINE_PREFIX names, as a project built inside the tests shares its builder's); without mono
+# and gecko, which a fresh prefix would otherwise offer to install.
 find_program(VORN_WINE_LOADER NAMES wine64 wine HINTS /usr/lib/wine /usr/lib64/wine
              DOC "The Wine loader that runs the cross-built programs")
 find_program(VORN_ENV_PROGRAM NAMES env DOC "Runs a program in a changed environment")
 if(VORN_WINE_LOADER AND VORN_ENV_PROGRAM)
-  set(VORN_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+  if(NOT VORN_WINE_PREFIX)
+    set(VORN_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+  endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${VORN_ENV_PROGRAM}
       WINEPREFIX=${VORN_WINE_PREFIX}

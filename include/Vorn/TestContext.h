@@ -12,6 +12,7 @@
 namespace Vorn {
 
 class TestDriver;
+class TestFilter;
 
 namespace detail {
 class InternalAccess;
@@ -20,8 +21,8 @@ class InternalAccess;
 // The state of the current request: its output stream, its selection of paths, the terminated
 // and verbose flags, and the qualified names of the cases that passed and failed. The one context
 // belongs to the driver, which builds and destroys it; test bodies receive it and reach the
-// request's stream through it. The stream is not owned: the reference stays as last set, also
-// after a request ends.
+// request's stream through it. The stream and the filter are not owned: each stays as last set,
+// also after a request ends.
 class TestContext {
  public:
   TestContext(const TestContext&) = delete;
@@ -44,6 +45,17 @@ class TestContext {
   // Tells whether a selection path is a prefix of qualifiedName, folding only A to Z.
   bool IsSelected(const UTF16String& qualifiedName) const;
 
+  // Makes filter narrow the selection of every later request; null for none.
+  void SetFilter(TestFilter* filter) { filter_ = filter; }
+  TestFilter* Filter() const { return filter_; }
+  // Tells the filter, if one is set, that a walk over the selection begins.
+  void StartFilter() const;
+  // Tells whether the request takes the case: the selection selects it and the filter, if one is
+  // set, accepts it.
+  bool Covers(const UTF16String& qualifiedName) const {
+    return IsSelected(qualifiedName) && (filter_ == nullptr || FilterAccepts(qualifiedName));
+  }
+
   // Raises the terminated flag; only Reset lowers it.
   void SetTerminated();
   bool Terminated() const;
@@ -61,8 +73,11 @@ class TestContext {
   // Writes the summary of the request's results to the trace stream.
   void PrintSummary();
 
+  bool FilterAccepts(const UTF16String& qualifiedName) const;
+
   std::set<UTF16String> selection_;
   tessil::UTF16OutputStream* traceOut_ = nullptr;
+  TestFilter* filter_ = nullptr;
   bool terminated_ = false;
   bool verbose_ = false;
   std::vector<UTF16String> passed_;

@@ -7,6 +7,7 @@
 
 #include "Vorn/Export.h"
 #include "Vorn/TestContext.h"
+#include "Vorn/TestFilter.h"
 #include "Vorn/TestListener.h"
 #include "Vorn/TestSuite.h"
 
@@ -37,6 +38,13 @@ class TestDriver {
   VORNUNITTESTING_API void List(const UTF16String& path);
   // Runs every test case that path selects and writes their logs and the summary.
   VORNUNITTESTING_API void Run(const UTF16String& path);
+
+  // Makes filter narrow what the path of every later listing and run request selects (see
+  // TestFilter); null removes it. The caller owns the filter and keeps it alive while it is set;
+  // Terminate forgets it with the driver. Set it between requests, not during one.
+  VORNUNITTESTING_API void SetFilter(TestFilter* filter);
+  // Returns the filter last set, or null.
+  VORNUNITTESTING_API TestFilter* Filter() const;
 
   // Makes listener receive the events of every later run request; adding it again changes
   // nothing. The caller owns the listener and removes it before destroying it; the driver forgets

@@ -14,6 +14,7 @@
 #include "Vorn/TestContext.h"
 #include "Vorn/TestDriver.h"
 #include "Vorn/TestFailure.h"
+#include "Vorn/TestFilter.h"
 #include "Vorn/TestListener.h"
 #include "Vorn/TestMacros.h"
 #include "Vorn/TestRegistry.h"

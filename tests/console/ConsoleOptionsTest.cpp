@@ -149,4 +149,73 @@ INSTANTIATE_TEST_SUITE_P(
                     "vorn-console: --version takes no value"}),
     [](const ::testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
 
+// The run options as parsed: what every line of the session gets.
+TEST(RunOptionsTest, GivesTheSelectionShardAndRepeat) {
+  ConsoleOptions options;
+  std::ostringstream out;
+  std::ostringstream errors;
+  // Given twice, a value option takes the last value; --exclude takes each.
+  EXPECT_EQ(ParseOptions({"vorn-console", "--exclude", "A.B", "--shard", "0/1", "--exact",
+                          "--shard=2/7", "--repeat=5", "test.list", "--repeat", "3", "--retry", "0",
+                          "--retry=2", "--exclude", "--x"},
+                         options, out, errors),
+            std::nullopt);
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_TRUE(options.exact);
+  EXPECT_EQ(options.excludes, (std::vector<std::string>{"A.B", "--x"}));
+  ASSERT_TRUE(options.shard);
+  EXPECT_EQ(options.shard->index, 2u);
+  EXPECT_EQ(options.shard->count, 7u);
+  EXPECT_EQ(options.repeat, 3u);
+  EXPECT_EQ(options.retry, 2u);
+  EXPECT_EQ(options.lines, std::vector<std::string>{"test.list"});
+
+  ConsoleOptions defaults;
+  EXPECT_EQ(ParseOptions({"vorn-console"}, defaults, out, errors), std::nullopt);
+  EXPECT_FALSE(defaults.exact);
+  EXPECT_TRUE(defaults.excludes.empty());
+  EXPECT_FALSE(defaults.shard);
+  EXPECT_EQ(defaults.repeat, 1u);
+  EXPECT_EQ(defaults.retry, 0u);
+}
+
+TEST(RunOptionsTest, RejectsValuesOutsideTheirRangeAsUsageErrors) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* error;
+  } rows[] = {
+      {{"--shard", "3/3"}, "--shard: '3/3' is not INDEX/COUNT with INDEX from 0 to COUNT - 1"},
+      {{"--shard", "0/0"}, "--shard: '0/0' is not INDEX/COUNT with INDEX from 0 to COUNT - 1"},
+      {{"--shard=1"}, "--shard: '1' is not INDEX/COUNT with INDEX from 0 to COUNT - 1"},
+      {{"--shard", "-1/2"}, "--shard: '-1/2' is not INDEX/COUNT with INDEX from 0 to COUNT - 1"},
+      {{"--shard", "0/2/3"}, "--shard: '0/2/3' is not INDEX/COUNT with INDEX from 0 to COUNT - 1"},
+      {{"--shard", " 0/2"}, "--shard: ' 0/2' is not INDEX/COUNT with INDEX from 0 to COUNT - 1"},
+      {{"--shard", "0/1234567890"},
+       "--shard: '0/1234567890' is not INDEX/COUNT with INDEX from 0 to COUNT - 1"},
+      {{"--shard"}, "--shard needs a INDEX/COUNT"},
+      {{"--repeat", "0"}, "--repeat: '0' is not a count from 1"},
+      {{"--repeat", "+2"}, "--repeat: '+2' is not a count from 1"},
+      {{"--repeat"}, "--repeat needs a N"},
+      {{"--retry", "-1"}, "--retry: '-1' is not a count"},
+      {{"--retry=many"}, "--retry: 'many' is not a count"},
+      {{"--exact=yes"}, "--exact takes no value"},
+      {{"--exclude", "a\xff"}, "--exclude: 'a\\xff' is not valid UTF-8"},
+      // The first fault or request in the order given wins.
+      {{"--shard", "2/1", "--bogus"},
+       "--shard: '2/1' is not INDEX/COUNT with INDEX from 0 to COUNT - 1"},
+      {{"--repeat", "0", "--help"}, "--repeat: '0' is not a count from 1"},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> arguments = {"vorn-console"};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    SCOPED_TRACE(arguments.back());
+    ConsoleOptions options;
+    std::ostringstream out;
+    std::ostringstream errors;
+    EXPECT_EQ(ParseOptions(arguments, options, out, errors), kError);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(errors.str(), std::string("vorn-console: ") + row.error + "\n" + Usage());
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
-// Writing report files whole, and the machine's name.
+// Writing report files whole, marker files, the machine's name and the environment.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "SystemError.h"
@@ -89,6 +90,53 @@ bool WriteFileAtomically(const std::string& path, const std::string& data, std::
   return written;
 }
 
+bool TouchFile(const std::string& path, std::string& error) {
+  std::wstring target;
+  if (!WidePath(path, target)) {
+    error = path + ": the path is not valid UTF-8";
+    return false;
+  }
+  HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = path + ": " + SystemErrorText(GetLastError());
+    return false;
+  }
+  CloseHandle(file);
+  return true;
+}
+
+bool RemoveFile(const std::string& path, std::string& error) {
+  std::wstring target;
+  if (!WidePath(path, target)) {
+    error = path + ": the path is not valid UTF-8";
+    return false;
+  }
+  if (DeleteFileW(target.c_str())) return true;
+  const DWORD code = GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+  error = path + ": " + SystemErrorText(code);
+  return false;
+}
+
+bool EnvironmentVariable(const std::string& name, std::string& value) {
+  std::wstring wideName;
+  if (!WidePath(name, wideName)) return false;
+  std::wstring buffer(256, L'\0');
+  DWORD length =
+      GetEnvironmentVariableW(wideName.c_str(), &buffer[0], static_cast<DWORD>(buffer.size()));
+  if (length >= buffer.size()) {
+    buffer.resize(length);
+    length =
+        GetEnvironmentVariableW(wideName.c_str(), &buffer[0], static_cast<DWORD>(buffer.size()));
+  }
+  if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+  const std::u16string units(buffer.begin(), buffer.begin() + length);
+  value.clear();
+  utility::AppendUTF16AsUTF8(units.data(), units.size(), value);
+  return true;
+}
+
 std::string HostName() {
   wchar_t name[256];
   DWORD size = sizeof name / sizeof name[0];
@@ -133,6 +181,29 @@ bool WriteFileAtomically(const std::string& path, const std::string& data, std::
     error = path + ": " + SystemErrorText(static_cast<unsigned long>(code));
     return false;
   }
+  return true;
+}
+
+bool TouchFile(const std::string& path, std::string& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = path + ": " + SystemErrorText(static_cast<unsigned long>(errno));
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+bool RemoveFile(const std::string& path, std::string& error) {
+  if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  error = path + ": " + SystemErrorText(static_cast<unsigned long>(errno));
+  return false;
+}
+
+bool EnvironmentVariable(const std::string& name, std::string& value) {
+  const char* text = std::getenv(name.c_str());
+  if (text == nullptr) return false;
+  value = text;
   return true;
 }
 

@@ -4,7 +4,7 @@
 // installed console runs it:
 //   Boundary
 //     Tree       Nodes, Walk
-//     Request    Context, Registry, EntryPoints
+//     Request    Context, Registry, EntryPoints, Filter
 //     Failures   Message, Error
 //     Aligned    Plain, Nothrow, Placement   (alignas(64) cases in an alignas(64) suite)
 #include <Vorn/VornUnitTesting.h>
@@ -135,6 +135,38 @@ void EntryPoints(TestContext& context) {
   context.TraceOut() << u"entry points resolved: " << resolved << std::endl;
 }
 
+// Takes every case that its selection selects by whole segments.
+class WholeSegments : public Vorn::TestFilter {
+ public:
+  void Start(const UTF16String& selection) override {
+    TestFilter::Start(selection);
+    selection_ = selection;
+  }
+  bool Accepts(const UTF16String& qualifiedName) override {
+    return Selects(selection_, qualifiedName, true);
+  }
+
+ private:
+  UTF16String selection_;
+};
+
+void Filter(TestContext& context) {
+  // This run has no filter; setting none again changes nothing.
+  Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  VORN_CHECK(driver->Filter() == nullptr);
+  driver->SetFilter(nullptr);
+  WholeSegments filter;
+  WholeSegments copy(filter);
+  copy = filter;
+  Vorn::TestFilter& base = copy;
+  base.Start(Vorn::TestFilter::Normalise(u"Boundary.Request"));
+  const bool takes = base.Accepts(u"root.Boundary.Request.Filter");
+  const bool takesLonger = base.Accepts(u"root.Boundary.RequestX.Filter");
+  Say(context, u"filter: " + Vorn::TestFilter::Normalise(u"Boundary") +
+                   (takes ? u" takes" : u" refuses") + u" Request.Filter," +
+                   (takesLonger ? u" takes" : u" refuses") + u" RequestX.Filter");
+}
+
 void Message(TestContext& context) {
   try {
     Vorn::ThrowTestFailure("text", "file", 7, "function");
@@ -203,6 +235,7 @@ Vorn::Test* MakeBoundary() {
   request->AddTest(new Case("Context", &ContextOfTheRun));
   request->AddTest(new Case("Registry", &Registry));
   request->AddTest(new Case("EntryPoints", &EntryPoints));
+  request->AddTest(new Case("Filter", &Filter));
 
   auto* failures = new Vorn::TestSuite("Failures");
   failures->AddTest(new Case("Message", &Message));

@@ -1,4 +1,5 @@
-// Report files and the facts a report names: writing a whole file at once, the machine's name.
+// Report files and the facts a report names: writing a whole file at once, marker files, the
+// machine's name and the environment.
 #pragma once
 
 #include <string>
@@ -13,6 +14,18 @@ namespace system {
 // On failure returns false, removes the temporary and sets error to the system's message.
 TESSIL_API bool WriteFileAtomically(const std::string& path, const std::string& data,
                                     std::string& error);
+
+// Creates the file at the UTF-8 path, empty, unless it exists; an existing file keeps its content.
+// On failure returns false and sets error to the path and the system's message.
+TESSIL_API bool TouchFile(const std::string& path, std::string& error);
+
+// Removes the file at the UTF-8 path; one that is not there is no failure. On failure returns
+// false and sets error to the path and the system's message.
+TESSIL_API bool RemoveFile(const std::string& path, std::string& error);
+
+// Sets value to the environment variable name as UTF-8 and returns true, or returns false when
+// the variable is not set.
+TESSIL_API bool EnvironmentVariable(const std::string& name, std::string& value);
 
 // Returns the name of this machine as UTF-8, or "localhost" when the system gives none.
 TESSIL_API std::string HostName();

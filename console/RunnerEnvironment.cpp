@@ -1,0 +1,75 @@
+// Reading a test runner's variables and keeping its marker files.
+#include "RunnerEnvironment.h"
+
+#include <ostream>
+
+#include <tessil/Files.h>
+
+namespace vorn_console {
+namespace {
+
+const char kTotalShards[] = "TEST_TOTAL_SHARDS";
+const char kShardIndex[] = "TEST_SHARD_INDEX";
+
+std::string Variable(const char* name) {
+  std::string value;
+  tessil::system::EnvironmentVariable(name, value);
+  return value;
+}
+
+bool IsSet(const char* name) {
+  std::string value;
+  return tessil::system::EnvironmentVariable(name, value);
+}
+
+}  // namespace
+
+std::optional<RunnerEnvironment> ReadRunnerEnvironment(std::ostream& errors) {
+  RunnerEnvironment environment;
+  if (IsSet(kTotalShards) || IsSet(kShardIndex)) {
+    const std::string total = Variable(kTotalShards);
+    const std::string index = Variable(kShardIndex);
+    environment.shard = ParseShard(index + "/" + total);
+    if (!environment.shard) {
+      errors << "vorn-console: " << kShardIndex << "='" << index << "' and " << kTotalShards << "='"
+             << total << "' name no shard: both are counts, the index below the total" << std::endl;
+      return std::nullopt;
+    }
+  }
+  environment.shardStatusFile = Variable("TEST_SHARD_STATUS_FILE");
+  environment.xmlOutputFile = Variable("XML_OUTPUT_FILE");
+  environment.prematureExitFile = Variable("TEST_PREMATURE_EXIT_FILE");
+  return environment;
+}
+
+void ApplyRunnerEnvironment(const RunnerEnvironment& environment, ConsoleOptions& options) {
+  if (!options.shard) options.shard = environment.shard;
+  if (options.junitPath.empty()) options.junitPath = environment.xmlOutputFile;
+}
+
+bool StartRunnerSession(const RunnerEnvironment& environment, std::ostream& errors) {
+  std::string error;
+  if (!environment.prematureExitFile.empty() &&
+      !tessil::system::TouchFile(environment.prematureExitFile, error)) {
+    errors << "vorn-console: cannot create the premature-exit file " << error << std::endl;
+    return false;
+  }
+  if (environment.shard && !environment.shardStatusFile.empty() &&
+      !tessil::system::TouchFile(environment.shardStatusFile, error)) {
+    errors << "vorn-console: cannot touch the shard status file " << error << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool EndRunnerSession(const RunnerEnvironment& environment, std::ostream& errors) {
+  std::string error;
+  if (!environment.prematureExitFile.empty() &&
+      !tessil::system::RemoveFile(environment.prematureExitFile, error)) {
+    errors << "vorn-console: cannot remove the premature-exit file " << error << std::endl;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vorn_console

@@ -1,0 +1,39 @@
+// What a test runner that starts the console asks of it through the environment.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "ConsoleOptions.h"
+
+namespace vorn_console {
+
+// The variables of the test protocol that Bazel follows: TEST_TOTAL_SHARDS with TEST_SHARD_INDEX
+// (the shard to run), TEST_SHARD_STATUS_FILE (touched to say the shard was run), XML_OUTPUT_FILE
+// (where the JUnit report goes) and TEST_PREMATURE_EXIT_FILE (there while the console runs, so
+// that a crash leaves it behind). Empty texts and no shard where a variable is not set.
+struct RunnerEnvironment {
+  std::optional<Shard> shard;
+  std::string shardStatusFile;
+  std::string xmlOutputFile;
+  std::string prematureExitFile;
+};
+
+// Reads the variables. A shard that the two shard variables do not name, or only one of them set,
+// is an error: written to errors, and nothing returned.
+std::optional<RunnerEnvironment> ReadRunnerEnvironment(std::ostream& errors);
+
+// Applies the environment to the options: its shard and its report, where the command line did
+// not name one itself.
+void ApplyRunnerEnvironment(const RunnerEnvironment& environment, ConsoleOptions& options);
+
+// Marks the start of a session: creates the premature-exit file, touches the shard status file
+// when the environment shards. Returns false, having written to errors, when a file cannot be made.
+bool StartRunnerSession(const RunnerEnvironment& environment, std::ostream& errors);
+
+// Marks the normal end of a session: removes the premature-exit file. Returns false, having
+// written to errors, when it cannot.
+bool EndRunnerSession(const RunnerEnvironment& environment, std::ostream& errors);
+
+}  // namespace vorn_console

@@ -1,0 +1,241 @@
+// A host's filter on the driver: a case it refuses is as one the path does not select, in
+// listings, runs and run events alike; what it is asked, and when; the selection rule it offers.
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <Vorn/TestDriver.h>
+#include <Vorn/TestFailure.h>
+#include <Vorn/TestFilter.h>
+#include <tessil/UTF16Stream.h>
+
+#include "Cases.h"
+#include "InternalAccess.h"
+#include "Listeners.h"
+#include "OutputText.h"
+
+namespace {
+
+using Access = Vorn::detail::InternalAccess;
+using vorn_test::Case;
+using vorn_test::MaskTicks;
+using vorn_test::Utf16;
+using vorn_test::Utf8;
+
+// Refuses the cases named, and keeps what it was told.
+class RecordingFilter : public Vorn::TestFilter {
+ public:
+  explicit RecordingFilter(std::set<std::string> refused = {}) : refused_(std::move(refused)) {}
+
+  void Start(const UTF16String& selection) override { calls.push_back("Start " + Utf8(selection)); }
+  bool Accepts(const UTF16String& qualifiedName) override {
+    calls.push_back(Utf8(qualifiedName));
+    return refused_.count(Utf8(qualifiedName)) == 0;
+  }
+
+  std::vector<std::string> calls;
+
+ private:
+  std::set<std::string> refused_;
+};
+
+// Takes every other case it is offered, the first one not: it counts, and starts afresh with
+// every walk.
+class EveryOtherFilter : public Vorn::TestFilter {
+ public:
+  void Start(const UTF16String&) override { offered_ = 0; }
+  bool Accepts(const UTF16String&) override { return offered_++ % 2 == 1; }
+
+ private:
+  std::size_t offered_ = 0;
+};
+
+void Fail(Vorn::TestContext&) { Vorn::ThrowTestFailure("fails", "FilterTests", 1, "Execute"); }
+void Crash(Vorn::TestContext&) { throw Vorn::TestError(); }
+
+// The tree of every test, without the cases whose qualified names are left out: the tree on
+// which an unfiltered request writes what a filtered one must write.
+void BuildTree(Vorn::TestSuite& root, const std::set<std::string>& leftOut = {}) {
+  const auto add = [&leftOut](Vorn::TestSuite* suite, const std::string& path, const char* name,
+                              vorn_test::Body body) {
+    if (leftOut.count(path + name) == 0) suite->AddTest(Case(name, std::move(body)));
+  };
+  auto* parser = new Vorn::TestSuite("Parser");
+  add(parser, "root.Parser.", "t1", {});
+  add(parser, "root.Parser.", "t10", Fail);
+  add(parser, "root.Parser.", "t2", {});
+  auto* engine = new Vorn::TestSuite("Engine");
+  add(engine, "root.Engine.", "Crash", Crash);
+  add(engine, "root.Engine.", "After", Fail);
+  auto* tail = new Vorn::TestSuite("Tail");
+  add(tail, "root.Tail.", "Last", {});
+  root.AddTest(parser);
+  root.AddTest(engine);
+  root.AddTest(tail);
+}
+
+// The driver is process-wide: each test builds its own and ends without one.
+class FilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Vorn::TestDriver::Terminate(); }
+  void TearDown() override { Vorn::TestDriver::Terminate(); }
+
+  // Builds a fresh driver over the tree without leftOut, and sets filter on it.
+  Vorn::TestDriver* Fresh(const std::set<std::string>& leftOut, Vorn::TestFilter* filter) {
+    Vorn::TestDriver::Terminate();
+    Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+    BuildTree(Access::Root(*driver), leftOut);
+    driver->SetFilter(filter);
+    return driver;
+  }
+
+  // Returns the masked text of one listing ("list") or run ("run") of path, and for a run what a
+  // listener heard of it: the cases selected, run and left unrun.
+  static std::string Request(Vorn::TestDriver* driver, const std::string& kind,
+                             const std::string& path, bool listen = true) {
+    tessil::oUTF16StringStream out;
+    driver->Context().SetTraceOut(out);
+    vorn_test::RecordingListener listener;
+    if (listen) driver->AddListener(&listener);
+    if (kind == "list") {
+      driver->List(Utf16(path));
+    } else {
+      driver->Run(Utf16(path));
+    }
+    driver->RemoveListener(&listener);
+    return MaskTicks(Utf8(out.str())) + "--- events ---\n" + listener.Trace();
+  }
+};
+
+TEST_F(FilterTest, RefusedCasesAreAsCasesThePathDoesNotSelect) {
+  const struct {
+    const char* path;
+    std::set<std::string> refused;
+  } rows[] = {
+      {"", {}},
+      {"", {"root.Parser.t10"}},
+      // The case after the error runs once the error is refused, and its failure is counted.
+      {"", {"root.Engine.Crash", "root.Tail.Last"}},
+      {"Parser.t1", {"root.Parser.t10"}},
+      {"Parser", {"root.Parser.t1", "root.Parser.t10", "root.Parser.t2"}},
+      // A refused case after the error is neither counted nor left unrun.
+      {"", {"root.Tail.Last"}},
+      // A name the path does not select is not the filter's to refuse.
+      {"Tail", {"root.Parser.t1"}},
+  };
+  for (const auto& row : rows) {
+    for (const std::string kind : {"list", "run"}) {
+      SCOPED_TRACE(kind + " '" + row.path + "'");
+      RecordingFilter filter(row.refused);
+      const std::string filtered = Request(Fresh({}, &filter), kind, row.path);
+      const std::string expected = Request(Fresh(row.refused, nullptr), kind, row.path);
+      EXPECT_EQ(filtered, expected);
+    }
+  }
+}
+
+TEST_F(FilterTest, AFilterThatCountsDecidesAlikeInEveryWalkOfARun) {
+  // Of t1, t10, t2, Crash, After and Last it takes t10, Crash and Last: the run ends at Crash,
+  // and the walks that count the selection and find the unrun cases must take the same ones.
+  EveryOtherFilter filter;
+  const std::string filtered = Request(Fresh({}, &filter), "run", "");
+  const std::string expected =
+      Request(Fresh({"root.Parser.t1", "root.Parser.t2", "root.Engine.After"}, nullptr), "run", "");
+  EXPECT_EQ(filtered, expected);
+  EXPECT_NE(expected.find("3 selected"), std::string::npos) << expected;
+  EXPECT_NE(expected.find("unrun root.Tail.Last"), std::string::npos) << expected;
+}
+
+TEST_F(FilterTest, IsAskedOnceForEachCaseThePathSelectsInWalkOrderAfterEachStart) {
+  RecordingFilter filter({"root.Parser.t2"});
+  Vorn::TestDriver* driver = Fresh({}, &filter);
+  Request(driver, "list", "parser.T1", false);
+  EXPECT_EQ(filter.calls, (std::vector<std::string>{"Start root.parser.T1", "root.Parser.t1",
+                                                    "root.Parser.t10"}));
+
+  // A run that an error ends asks for nothing after it.
+  filter.calls.clear();
+  Request(driver, "run", "root", false);
+  EXPECT_EQ(filter.calls,
+            (std::vector<std::string>{"Start root", "root.Parser.t1", "root.Parser.t10",
+                                      "root.Parser.t2", "root.Engine.Crash"}));
+
+  filter.calls.clear();
+  Request(driver, "run", "", false);
+  Request(driver, "list", "Tail", false);
+  EXPECT_EQ(filter.calls, (std::vector<std::string>{
+                              "Start root.", "root.Parser.t1", "root.Parser.t10", "root.Parser.t2",
+                              "root.Engine.Crash", "Start root.Tail", "root.Tail.Last"}));
+
+  // With a listener the run walks the tree twice more: to count the selection before the run,
+  // and to find the cases the error left unrun after it. Each walk starts the filter afresh.
+  filter.calls.clear();
+  Request(driver, "run", "Engine", true);
+  EXPECT_EQ(filter.calls,
+            (std::vector<std::string>{"Start root.Engine", "root.Engine.Crash", "root.Engine.After",
+                                      "Start root.Engine", "root.Engine.Crash", "Start root.Engine",
+                                      "root.Engine.Crash", "root.Engine.After"}));
+}
+
+TEST_F(FilterTest, StaysSetUntilRemovedOrTheDriverGoes) {
+  RecordingFilter filter({"root.Tail.Last"});
+  Vorn::TestDriver* driver = Fresh({}, &filter);
+  const std::string unfiltered = Request(Fresh({}, nullptr), "list", "Tail");
+  driver = Fresh({}, &filter);
+  EXPECT_EQ(driver->Filter(), &filter);
+  const std::string refused = Request(driver, "list", "Tail");
+  EXPECT_NE(refused, unfiltered);
+  // Each request ends with the context's Reset; the filter is the host's setting and stays.
+  EXPECT_EQ(Request(driver, "list", "Tail"), refused);
+
+  driver->SetFilter(nullptr);
+  EXPECT_EQ(driver->Filter(), nullptr);
+  EXPECT_EQ(Request(driver, "list", "Tail"), unfiltered);
+
+  driver->SetFilter(&filter);
+  Vorn::TestDriver::Terminate();
+  EXPECT_EQ(Vorn::TestDriver::Instance()->Filter(), nullptr);
+}
+
+TEST(TestFilterRuleTest, NormalisesAsTheRequestsDo) {
+  const struct {
+    const char16_t* path;
+    const char* selection;
+  } rows[] = {{u"", "root."},      {u"A.B", "root.A.B"},       {u"root", "root"},
+              {u"rootA", "rootA"}, {u"Root.A", "root.Root.A"}, {u"x.root", "root.x.root"}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(Utf8(Vorn::TestFilter::Normalise(row.path)), row.selection) << Utf8(row.path);
+  }
+}
+
+TEST(TestFilterRuleTest, SelectsByFoldedPrefixOrByWholeSegments) {
+  const struct {
+    const char16_t* selection;
+    const char16_t* name;
+    bool prefix;
+    bool whole;
+  } rows[] = {
+      {u"root.S.t1", u"root.S.t1", true, true},
+      {u"root.S.t1", u"root.S.t10", true, false},
+      {u"root.S.t1", u"root.S.t1.x", true, true},
+      {u"root.s.T1", u"root.S.t1", true, true},
+      {u"root.S.", u"root.S.t10", true, true},
+      {u"root.S", u"root.SX.t", true, false},
+      {u"root.", u"root.A.b", true, true},
+      {u"root", u"root.A.b", true, true},
+      {u"root", u"rootless.A", true, false},
+      {u"root.S.t1", u"root.S.t", false, false},
+      {u"root.\u00C9", u"root.\u00E9", false, false},
+      {u"root.A", u"", false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(Utf8(row.selection) + " / " + Utf8(row.name));
+    EXPECT_EQ(Vorn::TestFilter::Selects(row.selection, row.name, false), row.prefix);
+    EXPECT_EQ(Vorn::TestFilter::Selects(row.selection, row.name, true), row.whole);
+  }
+}
+
+}  // namespace
