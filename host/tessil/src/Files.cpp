@@ -9,8 +9,7 @@
 #include "tessil/UTF16String.h"
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include <HostPlatform/WindowsProxy.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
