@@ -11,7 +11,7 @@
 #include <tessil/TypeName.h>
 
 #include "SelectedCases.h"
-#include "TestRunner.h"
+#include "TestLog.h"
 #include "Vorn/TestFailure.h"
 #include "Vorn/TestNames.h"
 
