@@ -106,7 +106,8 @@ TEST_F(CrashGuardTest, AFaultOfTheCodeItselfIsCaught) {
   EXPECT_EXIT(
       {
         const tessil::system::CrashGuard guard(&WriteLastWords, &scene);
-        int* volatile nowhere = nullptr;
+        // A volatile write through a volatile pointer: no build type may drop it.
+        volatile int* volatile nowhere = nullptr;
         *nowhere = 1;
       },
       ::testing::KilledBySignal(SIGSEGV), "^crashed: SIGSEGV \\(segmentation fault\\)\n$");
