@@ -12,7 +12,7 @@
 
 #include "SelectedCases.h"
 #include "SelectionPath.h"
-#include "TestRunner.h"
+#include "TestLog.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {
