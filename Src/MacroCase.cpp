@@ -1,7 +1,12 @@
 // The tree node of a macro-defined test case.
 #include "MacroCase.h"
 
+#include <exception>
 #include <ostream>
+#include <string>
+#include <typeinfo>
+
+#include <tessil/TypeName.h>
 
 #include "CaseExecution.h"
 #include "UTF8.h"
@@ -10,6 +15,22 @@
 
 namespace Vorn {
 namespace detail {
+namespace {
+
+// The failure of a case whose body let a standard exception out: its type and its text, at the
+// case's definition.
+UTF16String UnexpectedException(const CaseEntry& entry, const std::string& function,
+                                const std::exception& exception) {
+  std::string type = tessil::utility::CurrentExceptionTypeName();
+  if (type.empty()) type = tessil::utility::TypeName(typeid(exception));
+  std::string text = "unexpected exception ";
+  text += type;
+  text += ": ";
+  text += ValueText(std::string_view(exception.what() != nullptr ? exception.what() : ""));
+  return FailureMessage(text, entry.file, entry.line, function);
+}
+
+}  // namespace
 
 std::unique_ptr<MacroCase> MacroCase::Make(const CaseEntry& entry, const void* row) {
   bool ascii = true;
@@ -36,9 +57,13 @@ void MacroCase::Execute(TestContext& context) {
   } catch (const TestFailure& failure) {
     if (execution.Recorded().empty()) throw;
     throw TestFailure(execution.RecordedThen(&failure.Message()));
+  } catch (const std::exception& exception) {
+    // A standard exception fails the case like a check, and the run goes on.
+    const UTF16String message = UnexpectedException(*entry_, execution.QualifiedName(), exception);
+    throw TestFailure(execution.RecordedThen(&message));
   } catch (...) {
-    // Only a TestFailure is a plain failure to the runner; anything else keeps its kind, and the
-    // recorded messages go to the trace stream ahead of the log that reports it.
+    // Anything else keeps its kind, and the recorded messages go to the trace stream ahead of the
+    // log that reports it.
     for (const UTF16String& message : execution.Recorded()) {
       context.TraceOut() << message << std::endl;
     }

@@ -53,6 +53,13 @@
 //     VORN_CHECK_EQ(ParseInt(row.text).value, row.value);
 //   }
 //
+// Exceptions. A standard exception (std::exception or a type derived from it) that leaves a
+// case's body, its fixture's constructor or destructor, or a table's body fails that case like a
+// check, with the message 'unexpected exception TYPE: "WHAT"; file: F; line: L; function: NAME',
+// F and L being where the case is defined, and the run goes on. Anything else that leaves it (a
+// TestError, a Vorn::Exception, any other type) fails the case and stops the run, as it does for
+// every hand-written TestCaseBase.
+//
 // All three macros are written at namespace scope. The body of the case Max is a function named
 // Max_Test, so a case may be named after the function it tests; VORN_CHECK, which keeps its own
 // message, names that function (vorn_row_test in a table's body).
