@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <typeinfo>
+#include <unordered_set>
 
 #include <tessil/TypeName.h>
 
@@ -30,7 +31,17 @@ UTF16String UnexpectedException(const CaseEntry& entry, const std::string& funct
   return FailureMessage(text, entry.file, entry.line, function);
 }
 
+// The disabled cases that exist: a set of their own, so that a tree without any asks nothing of
+// its cases.
+std::unordered_set<const TestCaseBase*>& DisabledCases() {
+  // Never destroyed: the tree may outlive the library's statics.
+  static auto* disabled = new std::unordered_set<const TestCaseBase*>;
+  return *disabled;
+}
+
 }  // namespace
+
+void SkipCase(const char* reason) { throw CaseSkipped(reason); }
 
 std::unique_ptr<MacroCase> MacroCase::Make(const CaseEntry& entry, const void* row) {
   bool ascii = true;
@@ -45,10 +56,23 @@ std::unique_ptr<MacroCase> MacroCase::Make(const CaseEntry& entry, const void* r
 }
 
 MacroCase::MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName)
-    : TestCaseBase(asciiName), entry_(&entry), row_(row) {}
+    : TestCaseBase(asciiName), entry_(&entry), row_(row) {
+  if ((entry.marks & kCaseDisabled) != 0) DisabledCases().insert(this);
+}
 
 MacroCase::MacroCase(const CaseEntry& entry, const void* row, const UTF16String& name)
-    : TestCaseBase(name), entry_(&entry), row_(row) {}
+    : TestCaseBase(name), entry_(&entry), row_(row) {
+  if ((entry.marks & kCaseDisabled) != 0) DisabledCases().insert(this);
+}
+
+MacroCase::~MacroCase() {
+  if ((entry_->marks & kCaseDisabled) != 0) DisabledCases().erase(this);
+}
+
+bool MacroCase::IsDisabled(const TestCaseBase& testCase) {
+  const std::unordered_set<const TestCaseBase*>& disabled = DisabledCases();
+  return !disabled.empty() && disabled.count(&testCase) != 0;
+}
 
 void MacroCase::Execute(TestContext& context) {
   CaseExecution execution(*entry_);
@@ -57,6 +81,10 @@ void MacroCase::Execute(TestContext& context) {
   } catch (const TestFailure& failure) {
     if (execution.Recorded().empty()) throw;
     throw TestFailure(execution.RecordedThen(&failure.Message()));
+  } catch (const CaseSkipped&) {
+    // What failed before the skip still fails the case.
+    if (execution.Recorded().empty()) throw;
+    throw TestFailure(execution.RecordedThen(nullptr));
   } catch (const std::exception& exception) {
     // A standard exception fails the case like a check, and the run goes on.
     const UTF16String message = UnexpectedException(*entry_, execution.QualifiedName(), exception);

@@ -5,6 +5,7 @@
 
 #include "Contract.h"
 #include "FoldedPrefix.h"
+#include "MacroCase.h"
 #include "SelectionPath.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFilter.h"
@@ -52,6 +53,12 @@ bool TestContext::FilterAccepts(const UTF16String& qualifiedName) const {
   return filter_->Accepts(qualifiedName);
 }
 
+bool TestContext::Takes(const TestCaseBase& testCase, const UTF16String& qualifiedName) const {
+  if (!IsSelected(qualifiedName)) return false;
+  if (!includeDisabled_ && detail::MacroCase::IsDisabled(testCase)) return false;
+  return filter_ == nullptr || FilterAccepts(qualifiedName);
+}
+
 void TestContext::SetTerminated() { terminated_ = true; }
 bool TestContext::Terminated() const { return terminated_; }
 void TestContext::SetVerbose(bool verbose) { verbose_ = verbose; }
@@ -63,12 +70,17 @@ void TestContext::RecordFailure(const UTF16String& qualifiedName) {
   failed_.push_back(qualifiedName);
 }
 
+void TestContext::RecordSkip(const UTF16String& qualifiedName) {
+  skipped_.push_back(qualifiedName);
+}
+
 void TestContext::Reset() {
   terminated_ = false;
   verbose_ = false;
   selection_.clear();
   passed_.clear();
   failed_.clear();
+  skipped_.clear();
 }
 
 void TestContext::PrintSummary() {

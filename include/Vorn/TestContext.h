@@ -11,6 +11,7 @@
 
 namespace Vorn {
 
+class TestCaseBase;
 class TestDriver;
 class TestFilter;
 
@@ -55,6 +56,13 @@ class TestContext {
   bool Covers(const UTF16String& qualifiedName) const {
     return IsSelected(qualifiedName) && (filter_ == nullptr || FilterAccepts(qualifiedName));
   }
+  // Tells whether the request takes testCase, named qualifiedName: the selection selects it, it
+  // is not a disabled case unless disabled cases are included, and the filter accepts it.
+  bool Takes(const TestCaseBase& testCase, const UTF16String& qualifiedName) const;
+
+  // Makes later requests take disabled cases too, or not; Reset leaves it.
+  void SetIncludeDisabled(bool include) { includeDisabled_ = include; }
+  bool IncludeDisabled() const { return includeDisabled_; }
 
   // Raises the terminated flag; only Reset lowers it.
   void SetTerminated();
@@ -66,6 +74,8 @@ class TestContext {
   void RecordPass(const UTF16String& qualifiedName);
   // Records the qualified name of a case that failed.
   void RecordFailure(const UTF16String& qualifiedName);
+  // Records the qualified name of a case that was skipped: neither passed nor failed.
+  void RecordSkip(const UTF16String& qualifiedName);
 
   // Ends a request: both flags false, selection and both lists empty; the stream stays.
   void Reset();
@@ -80,8 +90,10 @@ class TestContext {
   TestFilter* filter_ = nullptr;
   bool terminated_ = false;
   bool verbose_ = false;
+  bool includeDisabled_ = false;
   std::vector<UTF16String> passed_;
   std::vector<UTF16String> failed_;
+  std::vector<UTF16String> skipped_;
 };
 
 }  // namespace Vorn
