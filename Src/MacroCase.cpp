@@ -10,7 +10,7 @@
 #include <tessil/TypeName.h>
 
 #include "CaseExecution.h"
-#include "UTF8.h"
+#include "UTF8Decoding.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFailure.h"
 

@@ -13,8 +13,8 @@
 #include "MacroCase.h"
 #include "SelectedCases.h"
 #include "SelectionPath.h"
-#include "TestRunner.h"
-#include "UTF8.h"
+#include "TestLog.h"
+#include "UTF8Decoding.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {

@@ -1,5 +1,5 @@
 // The process-wide driver and its listing and run requests.
-#include "TestDriver.h"
+#include "TestRequest.h"
 
 #include <algorithm>
 #include <atomic>

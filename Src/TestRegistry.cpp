@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "InternalAccess.h"
-#include "TestDriver.h"
 #include "TestQualifier.h"
+#include "TestRequest.h"
 #include "Vorn/TestDriver.h"
 
 namespace Vorn {

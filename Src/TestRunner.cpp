@@ -11,7 +11,7 @@
 #include "MacroCase.h"
 #include "RunEvents.h"
 #include "TestTimer.h"
-#include "UTF8.h"
+#include "UTF8Decoding.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {

@@ -7,11 +7,11 @@
 #include <optional>
 #include <ostream>
 
+#include <ConsolePlatform/Files.h>
+#include <ConsolePlatform/Terminal.h>
 #include <Vorn/TestDriver.h>
 #include <VornFoundation/Exception.h>
 #include <tessil/Console.h>
-#include <tessil/Files.h>
-#include <tessil/System.h>
 #include <tessil/UTF16String.h>
 
 #include "ConsoleLine.h"
@@ -27,7 +27,7 @@ const char kRunCommand[] = "test.run";
 }  // namespace
 
 void ReserveStandardStreams(std::ostream& errors) {
-  if (tessil::system::ReserveStandardStreams().output) {
+  if (platform::ReserveStandardStreams().output) {
     errors << "vorn-console: standard output is closed; the commands' output is lost" << std::endl;
   }
 }
@@ -46,7 +46,7 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   driver->AddListener(&results_);
   if (tee_) {
-    junit_.reset(new JUnitReport(*tee_, tessil::system::HostName()));
+    junit_.reset(new JUnitReport(*tee_, platform::HostName()));
     driver->AddListener(junit_.get());
   }
   crash_.reset(new CrashReport(buffer_, junit_.get(), options.junitPath));
@@ -77,7 +77,7 @@ void ConsoleSession::ResetStream() {
 void ConsoleSession::Finish() {
   if (!junit_) return;
   std::string error;
-  if (!tessil::system::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
+  if (!platform::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
     errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
     Raise(kExitError);
   }

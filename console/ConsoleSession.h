@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <tessil/ConsoleOutputBuffer.h>
+#include <ConsolePlatform/ConsoleOutputBuffer.h>
 #include <tessil/UTF16Stream.h>
 
 #include "CaseAttempt.h"
@@ -98,7 +98,7 @@ class ConsoleSession {
   void ResetStream();
 
   SessionOptions options_;
-  tessil::console::ConsoleOutputBuffer buffer_;
+  platform::ConsoleOutputBuffer buffer_;
   // Only with a report: what the cases write is also kept for it.
   std::unique_ptr<OutputTee> tee_;
   std::basic_streambuf<char16_t>* target_;

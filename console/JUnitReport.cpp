@@ -47,7 +47,7 @@ struct ToString {
 };
 
 struct ToFile {
-  tessil::system::CrashFile* file;
+  platform::CrashFile* file;
   void operator()(const char* data, std::size_t size) const noexcept { file->Add(data, size); }
 };
 
@@ -173,7 +173,7 @@ void JUnitReport::OnCaseStart(const Vorn::CaseName&) {
   crashReady_ = open_ && started_ < unrunStarts_.size();
 }
 
-bool JUnitReport::WriteCrashed(const char* how, tessil::system::CrashFile& file) const noexcept {
+bool JUnitReport::WriteCrashed(const char* how, platform::CrashFile& file) const noexcept {
   if (!crashReady_ || !file.Begin()) return false;
   const ToFile add{&file};
   const auto unrun = static_cast<std::int64_t>(unrunStarts_.size() - 2 - running_);
