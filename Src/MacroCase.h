@@ -27,6 +27,9 @@ class MacroCase : public TestCaseBase {
   // Tells whether testCase is a macro-defined case marked disabled.
   static bool IsDisabled(const TestCaseBase& testCase);
 
+  // Returns the entry the case was made from: its file and line among others.
+  const CaseEntry& Entry() const { return *entry_; }
+
  private:
   MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName);
   MacroCase(const CaseEntry& entry, const void* row, const UTF16String& name);

@@ -12,10 +12,10 @@
 
 #include "MacroCase.h"
 #include "SelectedCases.h"
-#include "SelectionPath.h"
 #include "TestLog.h"
 #include "UTF8Decoding.h"
 #include "Vorn/TestFailure.h"
+#include "Vorn/TestNames.h"
 
 namespace Vorn {
 
@@ -140,7 +140,7 @@ void RunEvents::Send(const char* event, const Call& call) {
 
 void RunEvents::RunStarts(const UTF16String& path) {
   path_ = path;
-  selection_ = SelectionPath(path);
+  selection_ = TestNames::Normalise(path);
   const RunStart start(path_, selection_, *root_, *context_);
   Send("OnRunStart", [&start](TestListener& listener) { listener.OnRunStart(start); });
 }

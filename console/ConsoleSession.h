@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -84,8 +85,9 @@ class ConsoleSession {
   // Invokes the command of a line once and ends its output; with retry, then runs again the
   // cases that failed by a check.
   void Invoke(const ConsoleLine& parts);
-  // Invokes a command, and reports what leaves it; returns false when something did.
-  bool Call(const std::string& name, const UTF16String& wideName, const UTF16String& wideArguments);
+  // Carries out the command named name, and reports what leaves it; returns false when something
+  // did.
+  bool Call(const std::string& name, const std::function<void()>& command);
   // Runs the failed cases of the last run again, each up to retry times, and settles them.
   void RetryFailures();
   // Runs the cases named qualifiedName alone, and returns how each ended; nothing when the run

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <utility>
 
+#include <Vorn/TestNames.h>
+
 #include "XmlEscape.h"
 
 namespace vorn_console {
@@ -260,8 +262,7 @@ void JUnitReport::AppendSkipped(std::string& out, const Vorn::CaseName& name, co
 void JUnitReport::AppendClassname(std::string& out, const Vorn::CaseName& name) {
   // Cases come suite by suite: the escaped path of the last suite serves again.
   const UTF16String& qualified = name.qualifiedName;
-  const std::size_t end = qualified.size() - name.name.size();
-  const std::size_t length = end != 0 ? end - 1 : 0;
+  const std::size_t length = Vorn::TestNames::SuitePathLength(qualified, name.name.size());
   if (length != suitePath_.size() || qualified.compare(0, length, suitePath_) != 0) {
     suitePath_.assign(qualified, 0, length);
     classname_.clear();
