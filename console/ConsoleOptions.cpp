@@ -20,7 +20,8 @@ namespace {
 
 const char kUsage[] =
     "usage: vorn-console [--module FILE]... [--junit FILE] [--slowest N] [--allow-empty]\n"
-    "                    [--no-progress] [--history FILE | --no-history] [RUN-OPTION]...\n"
+    "                    [--no-progress] [--strict] [--history FILE | --no-history]\n"
+    "                    [RUN-OPTION]...\n"
     "                    [--] [COMMAND-LINE]...\n"
     "       vorn-console --watch --module FILE... [RUN-OPTION]... [--] COMMAND-LINE...\n"
     "       vorn-console --module FILE... --list-cases [RUN-OPTION]... [--] [PATH]\n"
@@ -36,6 +37,8 @@ const char kUsage[] =
     "  --allow-empty  a run line whose path selects no test is not an error\n"
     "  --no-progress  no progress line on standard error (shown only when standard error is\n"
     "                 a terminal and standard output is not)\n"
+    "  --strict       two tests with the same qualified name stop the console (exit status 2)\n"
+    "                 instead of a warning on standard error\n"
     "  --version      print the version\n"
     "  --list-cases   for machines: instead of running lines, write the tests that PATH\n"
     "                 selects (all without PATH), one JSON object a line, with each one's\n"
@@ -55,6 +58,7 @@ const char kUsage[] =
     "                       each time a block of its own; one that then passes is reported as\n"
     "                       flaky on standard error and counts as passed; a test that ended\n"
     "                       the run with an error is not run again\n"
+    "  --include-disabled   takes the disabled tests too (VORN_DISABLED_TEST and its kin)\n"
     "\n"
     "Started by a test runner that sets them (Bazel does): TEST_TOTAL_SHARDS and\n"
     "TEST_SHARD_INDEX shard as --shard does, and TEST_SHARD_STATUS_FILE is touched;\n"
@@ -166,6 +170,8 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
       ->type_name("NAME")
       ->allow_extra_args(false)
       ->check(Wants("valid UTF-8", IsUtf8));
+  app.add_flag("--include-disabled", options.includeDisabled)->disable_flag_override();
+  app.add_flag("--strict", options.strict)->disable_flag_override();
   app.add_option("--exclude", options.excludes)
       ->type_name("PATH")
       ->allow_extra_args(false)

@@ -53,6 +53,10 @@ struct ConsoleOptions {
   bool listCases = false;
   // The qualified names of the cases to run in one request instead of lines.
   std::vector<std::string> runCases;
+  // The lines take the disabled cases too.
+  bool includeDisabled = false;
+  // Two cases with one qualified name are an error, not a warning.
+  bool strict = false;
 };
 
 // Reads a count: decimal digits only, at most nine of them.
