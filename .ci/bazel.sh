@@ -4,8 +4,8 @@
 # and crashing tests (four shards each, failed shards attempted twice), and on the example of an
 # archive of this checkout; tests/bazel/check_bazel_run.py then checks how each ended and its
 # shards' test.xml files. The Bazel-built framework must export what the CMake build's exports,
-# and the console state the CMake build's version. Bazel runs in batch mode with everything it keeps in a temporary folder,
-# removed at the end.
+# and the console state the CMake build's version. Bazel runs in batch mode with everything it
+# keeps in a temporary folder, removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
