@@ -78,7 +78,7 @@ void ConsoleSession::Finish() {
   if (!junit_) return;
   std::string error;
   if (!platform::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
-    errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
+    errors_ << "vorn-console: cannot write the JUnit report " << EscapedText(error) << std::endl;
     Raise(kExitError);
   }
 }
@@ -157,11 +157,15 @@ bool ConsoleSession::Call(const std::string& name, const std::function<void()>& 
     command();
     return true;
   } catch (const std::exception& error) {
-    errors_ << "vorn-console: '" << name << "' failed: " << error.what() << std::endl;
+    errors_ << "vorn-console: '" << EscapedText(name) << "' failed: " << EscapedText(error.what())
+            << std::endl;
   } catch (const Vorn::Exception& error) {
-    errors_ << "vorn-console: '" << name << "' failed: " << error.What() << std::endl;
+    const char* what = error.What();
+    errors_ << "vorn-console: '" << EscapedText(name)
+            << "' failed: " << EscapedText(what != nullptr ? what : "") << std::endl;
   } catch (...) {
-    errors_ << "vorn-console: '" << name << "' failed with an unknown error" << std::endl;
+    errors_ << "vorn-console: '" << EscapedText(name) << "' failed with an unknown error"
+            << std::endl;
   }
   Raise(kExitError);
   return false;

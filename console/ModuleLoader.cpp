@@ -9,6 +9,7 @@
 #include <Vorn/TestRegistry.h>
 #include <VornFoundation/Exception.h>
 #include <tessil/UTF16String.h>
+#include "EscapedText.h"
 
 namespace vorn_console {
 
@@ -21,7 +22,7 @@ bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& err
     platform::DynamicLibrary module;
     std::string error;
     if (!module.Load(file, error)) {
-      errors << "vorn-console: cannot load module: " << error << std::endl;
+      errors << "vorn-console: cannot load module: " << EscapedText(error) << std::endl;
       return false;
     }
     modules_.push_back(std::move(module));
@@ -31,11 +32,11 @@ bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& err
   try {
     Vorn::TestRegistry::InstallRegisteredTests();
   } catch (const std::exception& error) {
-    errors << failed << error.what() << std::endl;
+    errors << failed << EscapedText(error.what()) << std::endl;
     return false;
   } catch (const Vorn::Exception& error) {
     const char* what = error.What();
-    errors << failed << (what ? what : "") << std::endl;
+    errors << failed << EscapedText(what ? what : "") << std::endl;
     return false;
   } catch (const Vorn::TestError&) {
     errors << failed << tessil::utility::UTF16ToUTF8(Vorn::TestError::Description()) << std::endl;
@@ -48,7 +49,7 @@ bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& err
   const std::vector<UTF16String> duplicates = Vorn::TestRegistry::DuplicateNames();
   for (const UTF16String& name : duplicates) {
     errors << "vorn-console: " << (strict ? "error" : "warning") << ": more than one test is named "
-           << tessil::utility::UTF16ToUTF8(name) << std::endl;
+           << EscapedText(name) << std::endl;
   }
   return !strict || duplicates.empty();
 }
