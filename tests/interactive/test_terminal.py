@@ -143,6 +143,19 @@ class EscapedEcho(TerminalCase):
         self.assertNotIn(b"\x07", message)
 
 
+    def test_a_line_typed_with_bytes_that_are_not_utf8_is_reported_not_cut(self):
+        terminal = self.start()
+        # C3 begins a character that "(" does not go on with; FF begins none.
+        terminal.type_line(b"test.run caf\xc3(" + ENTER)
+        terminal.expect(b"vorn-console: the line is not valid UTF-8: test.run caf\\xc3(\r\n")
+        terminal.type_line(b"test.list Mix\xffed" + ENTER)
+        terminal.expect(b"vorn-console: the line is not valid UTF-8: test.list Mix\\xffed\r\n")
+        terminal.type_line(b"test.list Clefs" + ENTER)
+        terminal.type_line(CTRL_D)
+        self.assertEqual(terminal.wait(), 0)
+        self.assertSameOutput(terminal, ["test.list Clefs"])
+
+
 class Status(TerminalCase):
     def test_the_status_is_that_of_the_last_command_carried_out(self):
         sessions = [
