@@ -260,7 +260,8 @@ TEST_F(FilterTest, ARunOfListedCasesRunsThoseNamesExactlyInTreeOrderUnfiltered) 
             std::string::npos)
       << registered.Trace();
   driver->RemoveListener(&registered);
-  EXPECT_EQ(Request(driver, "list", "Parser"),
+  const std::string listed = Request(driver, "list", "Parser");
+  EXPECT_EQ(listed,
             Request(Fresh({"root.Parser.t1", "root.Parser.t2"}, nullptr), "list", "Parser"));
 }
 
