@@ -111,7 +111,7 @@ bool ConsoleSession::RunLine(const std::string& line) {
     results_.ResetStatus();
   }
   const std::size_t times = name == kRunCommand ? options_.repeat : 1;
-  for (std::size_t time = 0; time < times; ++time) {
+  for (std::size_t time = 0; time < times && !(stop_ && stop_()); ++time) {
     Invoke(name, [&parts, this] {
       tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
     });
@@ -175,7 +175,7 @@ void ConsoleSession::RetryFailures() {
   for (const Vorn::CaseName& name : results_.TakeRetries()) {
     std::vector<CaseAttempt> failed;
     bool passed = false;
-    while (!passed && failed.size() < options_.retry) {
+    while (!passed && failed.size() < options_.retry && !(stop_ && stop_())) {
       const std::vector<CaseAttempt> attempts = RunAlone(name.qualifiedName);
       // A run that could not be made, or that found the case no more, ends the retries.
       if (attempts.empty()) break;

@@ -27,6 +27,7 @@ void SelectionFilter::Start(const UTF16String& selection) {
 }
 
 bool SelectionFilter::Accepts(const UTF16String& qualifiedName) {
+  if (stop_ && stop_()) return false;
   if (exact_ && !Vorn::TestFilter::Selects(selection_, qualifiedName, true)) return false;
   for (const UTF16String& exclude : excludes_) {
     if (Vorn::TestFilter::Selects(exclude, qualifiedName, exact_)) return false;
