@@ -36,6 +36,12 @@ class VORNUNITTESTING_API TestFilter {
   // root.A.B and root.A.B.C but not root.A.BC.
   static bool Selects(const UTF16String& selection, const UTF16String& qualifiedName,
                       bool wholeSegments);
+  // Tells whether the wildcard pattern, as Normalise returns it, matches the case qualifiedName:
+  // "*" stands for any run of code units, dots included, "?" for any one unit, and the other
+  // units compare with only A to Z folded to lower case. The pattern matches the whole name, or
+  // the name of a suite above the case (the name up to one of its dots): root.Parser.* and
+  // root.Parser both match root.Parser.Overflow, root.Par does not.
+  static bool Matches(const UTF16String& pattern, const UTF16String& qualifiedName);
 };
 
 }  // namespace Vorn
