@@ -5,14 +5,15 @@
 
 #include "Vorn/Test.h"
 #include "Vorn/TestMacros.h"
+#include "Vorn/TestTags.h"
 
 namespace Vorn {
 namespace detail {
 
 // A test case whose body is a macro's function: each execution calls it afresh, collects the
-// expectations it records, and fails with them. The entry belongs to the test module, which
-// outlives the tree.
-class MacroCase : public TestCaseBase {
+// expectations it records, and fails with them. Its tags are its entry's. The entry belongs to the
+// test module, which outlives the tree.
+class MacroCase : public TestCaseBase, public TestTags {
  public:
   // Returns a new case for the entry and the row its body gets, named by the entry's name read
   // as UTF-8.
@@ -20,6 +21,8 @@ class MacroCase : public TestCaseBase {
 
   // Runs the body; fails with the recorded expectations, then any failure of the body's own.
   void Execute(TestContext& context) override;
+
+  std::string_view Tags() const override;
 
  private:
   MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName);

@@ -48,8 +48,9 @@ void TestContext::StartFilter() const {
   if (filter_ != nullptr && !selection_.empty()) filter_->Start(*selection_.begin());
 }
 
-bool TestContext::FilterAccepts(const UTF16String& qualifiedName) const {
-  return filter_->Accepts(qualifiedName);
+bool TestContext::FilterAccepts(const TestCaseBase& testCase,
+                                const UTF16String& qualifiedName) const {
+  return filter_->AcceptsCase(testCase, qualifiedName);
 }
 
 void TestContext::SetTerminated() { terminated_ = true; }

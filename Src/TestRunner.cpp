@@ -41,7 +41,7 @@ bool TestRunner::VisitLeave(TestSuite& suite) {
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (Access::Covers(*context_, qualifiedName_)) {
+  if (Access::Covers(*context_, testCase, qualifiedName_)) {
     if (Access::Verbose(*context_)) {
       // The line goes out in one insertion: "Running: ", the display path, the case's name.
       line_.assign(kRunning);

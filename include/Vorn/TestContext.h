@@ -11,6 +11,7 @@
 
 namespace Vorn {
 
+class TestCaseBase;
 class TestDriver;
 class TestFilter;
 
@@ -52,8 +53,9 @@ class TestContext {
   void StartFilter() const;
   // Tells whether the request takes the case: the selection selects it and the filter, if one is
   // set, accepts it.
-  bool Covers(const UTF16String& qualifiedName) const {
-    return IsSelected(qualifiedName) && (filter_ == nullptr || FilterAccepts(qualifiedName));
+  bool Covers(const TestCaseBase& testCase, const UTF16String& qualifiedName) const {
+    return IsSelected(qualifiedName) &&
+           (filter_ == nullptr || FilterAccepts(testCase, qualifiedName));
   }
 
   // Raises the terminated flag; only Reset lowers it.
@@ -73,7 +75,7 @@ class TestContext {
   // Writes the summary of the request's results to the trace stream.
   void PrintSummary();
 
-  bool FilterAccepts(const UTF16String& qualifiedName) const;
+  bool FilterAccepts(const TestCaseBase& testCase, const UTF16String& qualifiedName) const;
 
   std::set<UTF16String> selection_;
   tessil::UTF16OutputStream* traceOut_ = nullptr;

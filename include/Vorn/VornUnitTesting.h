@@ -19,6 +19,7 @@
 #include "Vorn/TestMacros.h"
 #include "Vorn/TestRegistry.h"
 #include "Vorn/TestSuite.h"
+#include "Vorn/TestTags.h"
 #include "Vorn/UTF8.h"
 #include "Vorn/UnitTesting.h"
 #include "Vorn/ValuePrinter.h"
