@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "CaseExecution.h"
-#include "UTF8.h"
+#include "UTF8Decoding.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFailure.h"
 

@@ -22,6 +22,9 @@ class MacroCase : public TestCaseBase, public TestTags {
   // Runs the body; fails with the recorded expectations, then any failure of the body's own.
   void Execute(TestContext& context) override;
 
+  // Returns the entry the case was made from: its file and line among others.
+  const CaseEntry& Entry() const { return *entry_; }
+
   std::string_view Tags() const override;
 
  private:

@@ -11,9 +11,9 @@
 #include <tessil/TypeName.h>
 
 #include "SelectedCases.h"
-#include "SelectionPath.h"
-#include "TestRunner.h"
+#include "TestLog.h"
 #include "Vorn/TestFailure.h"
+#include "Vorn/TestNames.h"
 
 namespace Vorn {
 
@@ -125,7 +125,7 @@ void RunEvents::Send(const char* event, const Call& call) {
 
 void RunEvents::RunStarts(const UTF16String& path) {
   path_ = path;
-  selection_ = SelectionPath(path);
+  selection_ = TestNames::Normalise(path);
   const RunStart start(path_, selection_, *root_, *context_);
   Send("OnRunStart", [&start](TestListener& listener) { listener.OnRunStart(start); });
 }

@@ -7,7 +7,7 @@
 #include <typeinfo>
 
 #include "CaseExecution.h"
-#include "UTF8.h"
+#include "UTF8Decoding.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <sstream>
 
-#include "UTF8.h"
+#include "UTF8Decoding.h"
 
 namespace Vorn {
 namespace detail {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <Vorn/Test.h>
+#include <Vorn/TestNames.h>
 #include <Vorn/TestTags.h>
 
 namespace vorn_console {
@@ -73,7 +74,7 @@ bool SelectionFilter::NameTaken(const UTF16String& qualifiedName) const {
     if (Vorn::TestFilter::Selects(exclude, qualifiedName, exact_)) return false;
   }
   const auto matches = [&qualifiedName](const UTF16String& pattern) {
-    return Vorn::TestFilter::Matches(pattern, qualifiedName);
+    return Vorn::TestNames::Matches(pattern, qualifiedName);
   };
   if (!takes_.empty() && std::none_of(takes_.begin(), takes_.end(), matches)) return false;
   return std::none_of(leavesOut_.begin(), leavesOut_.end(), matches);

@@ -21,7 +21,7 @@ namespace vorn_console {
 // starts afresh with every walk. Asked by name alone (Accepts), it does without the tags.
 class SelectionFilter : public Vorn::TestFilter {
  public:
-  // The exclusions are paths and the patterns wildcard patterns (see TestFilter::Matches) as a
+  // The exclusions are paths and the patterns wildcard patterns (see TestNames::Matches) as a
   // line gives them; a pattern with a leading "-" leaves out what the rest of it matches, the
   // others take what any of them matches (everything when there is none).
   SelectionFilter(bool exact, const std::vector<UTF16String>& excludes, std::optional<Shard> shard,

@@ -33,21 +33,12 @@ class VORNUNITTESTING_API TestFilter {
   // that looks at the case itself, such as its tags (TestTags::Of).
   virtual bool AcceptsCase(const TestCaseBase& testCase, const UTF16String& qualifiedName);
 
-  // Returns path as a request selects with it: "root." put in front unless it begins with "root".
+  // Returns path as a request selects with it; the same as TestNames::Normalise.
   static UTF16String Normalise(const UTF16String& path);
-  // Tells whether the selection path, as Normalise returns it, selects the case qualifiedName by
-  // the requests' rule: it is a prefix of the name, comparing code units with only A to Z folded
-  // to lower case. With wholeSegments it must also end where a name segment ends: at the end of
-  // the name, before a dot of the name, or with a dot of its own, so that root.A.B selects
-  // root.A.B and root.A.B.C but not root.A.BC.
+  // Tells whether the selection path selects the case qualifiedName by the requests' rule, by
+  // prefix or by whole segments; the same as TestNames::Selects.
   static bool Selects(const UTF16String& selection, const UTF16String& qualifiedName,
                       bool wholeSegments);
-  // Tells whether the wildcard pattern, as Normalise returns it, matches the case qualifiedName:
-  // "*" stands for any run of code units, dots included, "?" for any one unit, and the other
-  // units compare with only A to Z folded to lower case. The pattern matches the whole name, or
-  // the name of a suite above the case (the name up to one of its dots): root.Parser.* and
-  // root.Parser both match root.Parser.Overflow, root.Par does not.
-  static bool Matches(const UTF16String& pattern, const UTF16String& qualifiedName);
 };
 
 }  // namespace Vorn

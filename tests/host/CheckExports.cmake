@@ -28,7 +28,7 @@ set(required
   "Vorn::TestFilter::Normalise("
   "Vorn::TestFilter::Selects("
   "Vorn::TestFilter::Start("
-  "Vorn::TestFilter::Matches("
+  "Vorn::TestNames::Matches("
   "Vorn::TestTags::Of("
   "Vorn::TestTags::Has("
   "typeinfo for Vorn::TestTags"

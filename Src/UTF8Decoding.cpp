@@ -1,7 +1,7 @@
 // UTF-8 text into UTF-16: the trace-stream insertion and the lenient conversion behind it.
 #include "Vorn/UTF8.h"
 
-#include "UTF8.h"
+#include "UTF8Decoding.h"
 
 namespace Vorn {
 namespace detail {
