@@ -62,8 +62,7 @@ bool Matches(const UTF16String& pattern, const UTF16String& qualifiedName) {
     if (p == patternSize) {
       // The whole name, or the name of a suite above the case.
       if (n == nameSize || qualifiedName[n] == kSeparator) return true;
-    } else if (n < nameSize && (pattern[p] == u'?' ||
-                                Fold(pattern[p]) == Fold(qualifiedName[n]))) {
+    } else if (n < nameSize && (pattern[p] == u'?' || Fold(pattern[p]) == Fold(qualifiedName[n]))) {
       ++p;
       ++n;
       continue;
