@@ -10,8 +10,10 @@
 #include <VornFoundation/Exception.h>
 #include <tessil/TypeName.h>
 
+#include "MacroCase.h"
 #include "SelectedCases.h"
 #include "TestLog.h"
+#include "UTF8Decoding.h"
 #include "Vorn/TestFailure.h"
 #include "Vorn/TestNames.h"
 
@@ -57,6 +59,19 @@ ErrorKind Describe(const std::exception_ptr& caught, std::string& type, std::str
   } catch (...) {
     type = tessil::utility::CurrentExceptionTypeName();
     return ErrorKind::kOther;
+  }
+}
+
+// Tells whether caught holds a skip, and sets reason to its reason when it does.
+bool IsSkip(const std::exception_ptr& caught, UTF16String& reason) {
+  if (!caught) return false;
+  try {
+    std::rethrow_exception(caught);
+  } catch (const detail::CaseSkipped& skipped) {
+    reason = detail::UTF8ToUTF16Lenient(skipped.Reason());
+    return true;
+  } catch (...) {
+    return false;
   }
 }
 
@@ -143,14 +158,23 @@ void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
   result_.duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::steady_clock::now() - caseStart_);
   result_.elapsedTicks = record.log.Elapsed();
-  result_.errorKind = Describe(caught, result_.errorType, result_.errorWhat);
-  result_.outcome = result_.errorKind == ErrorKind::kNone          ? CaseOutcome::kPassed
+  const bool skipped = IsSkip(caught, result_.message);
+  result_.errorKind =
+      skipped ? ErrorKind::kNone : Describe(caught, result_.errorType, result_.errorWhat);
+  if (skipped) {
+    result_.errorType.clear();
+    result_.errorWhat.clear();
+  }
+  result_.outcome = skipped                                        ? CaseOutcome::kSkipped
+                    : result_.errorKind == ErrorKind::kNone        ? CaseOutcome::kPassed
                     : result_.errorKind == ErrorKind::kTestFailure ? CaseOutcome::kFailed
                                                                    : CaseOutcome::kError;
   result_.log.assign(log);
   // The failure or error line is all the log holds after its elapsed line.
   const UTF16String& lines = record.log.Lines();
-  if (lines.empty()) {
+  if (skipped) {
+    // The message holds the reason already.
+  } else if (lines.empty()) {
     result_.message.clear();
   } else {
     result_.message.assign(lines, 0, lines.back() == u'\n' ? lines.size() - 1 : lines.size());
@@ -166,6 +190,7 @@ void RunEvents::RunEnds() {
   summary.selection = selection_;
   summary.failed = static_cast<std::int64_t>(Access::Failed(*context_).size());
   summary.run = static_cast<std::int64_t>(Access::Passed(*context_).size()) + summary.failed;
+  summary.skipped = static_cast<std::int64_t>(Access::Skipped(*context_).size());
   summary.terminated = Access::Terminated(*context_);
   if (summary.terminated && last_ != nullptr) {
     // A walk of its own: the run's walk stops right after the case that ended it.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Contract.h"
+#include "MacroCase.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFilter.h"
 #include "Vorn/TestNames.h"
@@ -58,6 +59,14 @@ bool TestContext::FilterAccepts(const TestCaseBase& testCase,
   return filter_->AcceptsCase(testCase, qualifiedName);
 }
 
+bool TestContext::Takes(const TestCaseBase& testCase, const UTF16String& qualifiedName) const {
+  if (!IsSelected(qualifiedName)) return false;
+  // Cases named one by one are taken as named.
+  if (listed_) return true;
+  if (!includeDisabled_ && detail::MacroCase::IsDisabled(testCase)) return false;
+  return filter_ == nullptr || FilterAccepts(testCase, qualifiedName);
+}
+
 void TestContext::SetTerminated() { terminated_ = true; }
 bool TestContext::Terminated() const { return terminated_; }
 void TestContext::SetVerbose(bool verbose) { verbose_ = verbose; }
@@ -69,6 +78,10 @@ void TestContext::RecordFailure(const UTF16String& qualifiedName) {
   failed_.push_back(qualifiedName);
 }
 
+void TestContext::RecordSkip(const UTF16String& qualifiedName) {
+  skipped_.push_back(qualifiedName);
+}
+
 void TestContext::Reset() {
   terminated_ = false;
   verbose_ = false;
@@ -77,6 +90,7 @@ void TestContext::Reset() {
   listed_ = false;
   passed_.clear();
   failed_.clear();
+  skipped_.clear();
 }
 
 void TestContext::PrintSummary() {

@@ -8,8 +8,10 @@
 #include <VornFoundation/Exception.h>
 
 #include "InternalAccess.h"
+#include "MacroCase.h"
 #include "RunEvents.h"
 #include "TestTimer.h"
+#include "UTF8Decoding.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {
@@ -20,6 +22,7 @@ using Access = detail::InternalAccess;
 constexpr std::u16string_view kRunning = u"Running: ";
 constexpr std::u16string_view kUnknownError = u"Unknown Error!";
 constexpr std::u16string_view kTerminated = u"Test sequence terminated!";
+constexpr std::u16string_view kSkipped = u"Skipped: ";
 
 }  // namespace
 
@@ -41,7 +44,7 @@ bool TestRunner::VisitLeave(TestSuite& suite) {
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (Access::Covers(*context_, testCase, qualifiedName_)) {
+  if (Access::Takes(*context_, testCase, qualifiedName_)) {
     if (Access::Verbose(*context_)) {
       // The line goes out in one insertion: "Running: ", the display path, the case's name.
       line_.assign(kRunning);
@@ -66,6 +69,13 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     TestTimer timer(record);
     testCase.Execute(*context_);
     Access::RecordPass(*context_, qualifiedName);
+  } catch (const detail::CaseSkipped& skipped) {
+    // A case that skipped itself is neither passed nor failed; its log says why.
+    line_.assign(kSkipped);
+    line_.append(detail::UTF8ToUTF16Lenient(skipped.Reason()));
+    log.AppendLine(line_);
+    Access::RecordSkip(*context_, qualifiedName);
+    caught = std::current_exception();
   } catch (const TestFailure& failure) {
     log.AppendLine(failure.Message());
     Access::RecordFailure(*context_, qualifiedName);

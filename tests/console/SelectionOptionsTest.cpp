@@ -34,6 +34,8 @@ const TableRow kRows[] = {{"a"}, {"b"}};
 
 VORN_TEST("Db", Query, "[slow][db]") {}
 VORN_TEST("Db", Connect, "[db]") {}
+// Disabled, so no row lists it; with its tags all the same.
+VORN_DISABLED_TEST("Db", Old, "[slow][db]") {}
 VORN_TEST_F(Connection, "Legacy", ParseOverflow, "[slow]") { VORN_CHECK(open); }
 VORN_TEST("Parser", IntOverflow) {}
 VORN_TEST("Parser", Underflow, "[fast]") {}
