@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "CaseExecution.h"
-#include "UTF8.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFailure.h"
 
@@ -20,7 +19,8 @@ std::unique_ptr<MacroCase> MacroCase::Make(const CaseEntry& entry, const void* r
     return std::unique_ptr<MacroCase>(
         new MacroCase(entry, row, StdConstString::Adoptor::Adopt(entry.name)));
   }
-  return std::unique_ptr<MacroCase>(new MacroCase(entry, row, UTF8ToUTF16Lenient(entry.name)));
+  return std::unique_ptr<MacroCase>(
+      new MacroCase(entry, row, tessil::utility::UTF8ToUTF16Lenient(entry.name)));
 }
 
 MacroCase::MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName)

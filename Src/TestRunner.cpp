@@ -1,15 +1,15 @@
 // Running the selected test cases: timing, classification, logs and early stop.
 #include "TestRunner.h"
 
-#include <exception>
 #include <ostream>
 #include <string_view>
 
-#include <VornFoundation/Exception.h>
+#include <tessil/UTF16String.h>
 
 #include "InternalAccess.h"
 #include "RunEvents.h"
 #include "TestTimer.h"
+#include "Vorn/ExceptionDescription.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {
@@ -60,38 +60,38 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   TestLog& record = LogFor(qualifiedName);
   TestLogText& log = record.log;
   if (events_ != nullptr) events_->CaseStarts(qualifiedName, path_.size());
-  // What the body threw, for the events.
-  std::exception_ptr caught;
+  ExceptionDescription thrown;
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
     Access::RecordPass(*context_, qualifiedName);
-  } catch (const TestFailure& failure) {
-    log.AppendLine(failure.Message());
-    Access::RecordFailure(*context_, qualifiedName);
-    caught = std::current_exception();
-  } catch (const TestError&) {
-    log.AppendLine(TestError::Description());
-    Access::RecordFailure(*context_, qualifiedName);
-    Access::SetTerminated(*context_);
-    caught = std::current_exception();
-  } catch (const Exception& exception) {
-    // A null text leaves a stream bad, so that not even the newline reaches the log.
-    if (const char* what = exception.What()) log.AppendNarrowLine(what);
-    Access::RecordFailure(*context_, qualifiedName);
-    Access::SetTerminated(*context_);
-    caught = std::current_exception();
   } catch (...) {
-    log.AppendLine(kUnknownError);
+    thrown = DescribeCurrentException();
+  }
+  if (thrown.kind != ErrorKind::kNone) {
+    switch (thrown.kind) {
+      case ErrorKind::kTestFailure:
+        log.AppendLine(tessil::utility::UTF8ToUTF16Lenient(thrown.what));
+        break;
+      case ErrorKind::kTestError:
+        log.AppendLine(TestError::Description());
+        break;
+      case ErrorKind::kException:
+        log.AppendNarrowLine(thrown.what.c_str());
+        break;
+      default:
+        log.AppendLine(kUnknownError);
+        break;
+    }
     Access::RecordFailure(*context_, qualifiedName);
-    Access::SetTerminated(*context_);
-    caught = std::current_exception();
+    // Only a plain failure lets the run go on.
+    if (thrown.kind != ErrorKind::kTestFailure) Access::SetTerminated(*context_);
   }
   if (events_ != nullptr) {
     // The log text is formed once, for the events and for the trace stream.
     line_.clear();
     log.AppendTo(line_);
-    events_->CaseEnds(testCase, record, line_, caught);
+    events_->CaseEnds(testCase, record, line_, thrown);
   } else if (Access::Verbose(*context_)) {
     line_.clear();
     log.AppendTo(line_);

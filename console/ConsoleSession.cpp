@@ -2,13 +2,12 @@
 #include "ConsoleSession.h"
 
 #include <algorithm>
-#include <exception>
 #include <istream>
 #include <optional>
 #include <ostream>
 
+#include <Vorn/ExceptionDescription.h>
 #include <Vorn/TestDriver.h>
-#include <VornFoundation/Exception.h>
 #include <tessil/Console.h>
 #include <tessil/Files.h>
 #include <tessil/System.h>
@@ -128,12 +127,14 @@ bool ConsoleSession::Call(const std::string& name, const UTF16String& wideName,
   try {
     tessil::console::CommandRegistry::Invoke(wideName, wideArguments, out_);
     return true;
-  } catch (const std::exception& error) {
-    errors_ << "vorn-console: '" << name << "' failed: " << error.what() << std::endl;
-  } catch (const Vorn::Exception& error) {
-    errors_ << "vorn-console: '" << name << "' failed: " << error.What() << std::endl;
   } catch (...) {
-    errors_ << "vorn-console: '" << name << "' failed with an unknown error" << std::endl;
+    const Vorn::ExceptionDescription thrown = Vorn::DescribeCurrentException();
+    errors_ << "vorn-console: '" << name << "' failed";
+    if (thrown.kind == Vorn::ErrorKind::kOther) {
+      errors_ << " with an unknown error" << std::endl;
+    } else {
+      errors_ << ": " << thrown.what << std::endl;
+    }
   }
   Raise(kExitError);
   return false;
