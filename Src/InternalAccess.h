@@ -22,6 +22,9 @@ class InternalAccess {
   InternalAccess() = delete;
 
   static void Select(TestContext& context, const UTF16String& path) { context.Select(path); }
+  static void SelectCases(TestContext& context, const std::vector<UTF16String>& qualifiedNames) {
+    context.SelectCases(qualifiedNames);
+  }
   static bool IsSelected(const TestContext& context, const UTF16String& qualifiedName) {
     return context.IsSelected(qualifiedName);
   }

@@ -21,6 +21,9 @@ class MacroCase : public TestCaseBase {
   // Runs the body; fails with the recorded expectations, then any failure of the body's own.
   void Execute(TestContext& context) override;
 
+  // Returns the entry the case was made from: its file and line among others.
+  const CaseEntry& Entry() const { return *entry_; }
+
  private:
   MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName);
   MacroCase(const CaseEntry& entry, const void* row, const UTF16String& name);

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "SelectedCases.h"
-#include "SelectionPath.h"
-#include "TestRunner.h"
+#include "TestLog.h"
 #include "Vorn/ExceptionDescription.h"
+#include "Vorn/TestNames.h"
 
 namespace Vorn {
 
@@ -80,7 +80,7 @@ void RunEvents::Send(const char* event, const Call& call) {
 
 void RunEvents::RunStarts(const UTF16String& path) {
   path_ = path;
-  selection_ = SelectionPath(path);
+  selection_ = TestNames::Normalise(path);
   const RunStart start(path_, selection_, *root_, *context_);
   Send("OnRunStart", [&start](TestListener& listener) { listener.OnRunStart(start); });
 }

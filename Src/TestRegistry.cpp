@@ -5,7 +5,7 @@
 #include <map>
 
 #include "InternalAccess.h"
-#include "TestDriver.h"
+#include "TestRequest.h"
 #include "Vorn/TestDriver.h"
 
 namespace Vorn {

@@ -8,7 +8,7 @@
 
 #include <tessil/UTF16String.h>
 
-#include "UTF8.h"
+#include "UTF8Decoding.h"
 
 namespace Vorn {
 namespace detail {

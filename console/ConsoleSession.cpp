@@ -2,20 +2,19 @@
 #include "ConsoleSession.h"
 
 #include <algorithm>
+#include <functional>
 #include <istream>
-#include <optional>
 #include <ostream>
 
+#include <ConsolePlatform/Files.h>
+#include <ConsolePlatform/Terminal.h>
 #include <Vorn/ExceptionDescription.h>
 #include <Vorn/TestDriver.h>
 #include <tessil/Console.h>
-#include <tessil/Files.h>
-#include <tessil/System.h>
 #include <tessil/UTF16String.h>
 
 #include "ConsoleLine.h"
 #include "EscapedText.h"
-#include "SelectionFilter.h"
 
 namespace vorn_console {
 namespace {
@@ -26,7 +25,7 @@ const char kRunCommand[] = "test.run";
 }  // namespace
 
 void ReserveStandardStreams(std::ostream& errors) {
-  if (tessil::system::ReserveStandardStreams().output) {
+  if (platform::ReserveStandardStreams().output) {
     errors << "vorn-console: standard output is closed; the commands' output is lost" << std::endl;
   }
 }
@@ -45,7 +44,7 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   driver->AddListener(&results_);
   if (tee_) {
-    junit_.reset(new JUnitReport(*tee_, tessil::system::HostName()));
+    junit_.reset(new JUnitReport(*tee_, platform::HostName()));
     driver->AddListener(junit_.get());
   }
   crash_.reset(new CrashReport(buffer_, junit_.get(), options.junitPath));
@@ -76,7 +75,7 @@ void ConsoleSession::ResetStream() {
 void ConsoleSession::Finish() {
   if (!junit_) return;
   std::string error;
-  if (!tessil::system::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
+  if (!platform::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
     errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
     Raise(kExitError);
   }
@@ -115,17 +114,18 @@ bool ConsoleSession::RunLine(const std::string& line) {
 }
 
 void ConsoleSession::Invoke(const ConsoleLine& parts) {
-  const bool threw = !Call(parts.name, parts.wideName, parts.wideArguments);
+  const bool threw = !Call(parts.name, [&parts, this] {
+    tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
+  });
   results_.LineEnded();
   if (junit_) junit_->LineEnded();
   EndOutput(parts.name, threw);
   if (options_.retry != 0 && !threw) RetryFailures();
 }
 
-bool ConsoleSession::Call(const std::string& name, const UTF16String& wideName,
-                          const UTF16String& wideArguments) {
+bool ConsoleSession::Call(const std::string& name, const std::function<void()>& command) {
   try {
-    tessil::console::CommandRegistry::Invoke(wideName, wideArguments, out_);
+    command();
     return true;
   } catch (...) {
     const Vorn::ExceptionDescription thrown = Vorn::DescribeCurrentException();
@@ -159,21 +159,14 @@ void ConsoleSession::RetryFailures() {
 }
 
 std::vector<CaseAttempt> ConsoleSession::RunAlone(const UTF16String& qualifiedName) {
-  // The run has a block of its own in the output; its events go to a recorder only, and the
-  // run options' filter gives way to one that takes this case alone.
-  Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
-  Vorn::TestFilter* filter = driver->Filter();
-  SelectionFilter alone(true, {}, std::nullopt);
+  // The run has a block of its own in the output; its events go to a recorder and the crash
+  // report only, and the case runs whatever the run options' filter takes.
   AttemptRecorder recorder;
-  driver->RemoveListener(junit_.get());
-  driver->RemoveListener(&results_);
-  driver->AddListener(&recorder);
-  driver->SetFilter(&alone);
-  const bool threw = !Call(kRunCommand, tessil::utility::AsciiToUTF16(kRunCommand), qualifiedName);
-  driver->SetFilter(filter);
-  driver->RemoveListener(&recorder);
-  driver->AddListener(&results_);
-  if (junit_) driver->AddListener(junit_.get());
+  const bool threw = !Call(kRunCommand, [&] {
+    Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+    driver->Context().SetTraceOut(out_);
+    driver->RunCases({qualifiedName}, {&recorder, crash_.get()});
+  });
   EndOutput(kRunCommand, threw);
   return threw ? std::vector<CaseAttempt>() : recorder.Attempts();
 }

@@ -3,12 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <tessil/ConsoleOutputBuffer.h>
+#include <ConsolePlatform/ConsoleOutputBuffer.h>
 #include <tessil/UTF16Stream.h>
 
 #include "CaseAttempt.h"
@@ -84,8 +85,9 @@ class ConsoleSession {
   // Invokes the command of a line once and ends its output; with retry, then runs again the
   // cases that failed by a check.
   void Invoke(const ConsoleLine& parts);
-  // Invokes a command, and reports what leaves it; returns false when something did.
-  bool Call(const std::string& name, const UTF16String& wideName, const UTF16String& wideArguments);
+  // Carries out the command named name, and reports what leaves it; returns false when something
+  // did.
+  bool Call(const std::string& name, const std::function<void()>& command);
   // Runs the failed cases of the last run again, each up to retry times, and settles them.
   void RetryFailures();
   // Runs the cases named qualifiedName alone, and returns how each ended; nothing when the run
@@ -98,7 +100,7 @@ class ConsoleSession {
   void ResetStream();
 
   SessionOptions options_;
-  tessil::console::ConsoleOutputBuffer buffer_;
+  platform::ConsoleOutputBuffer buffer_;
   // Only with a report: what the cases write is also kept for it.
   std::unique_ptr<OutputTee> tee_;
   std::basic_streambuf<char16_t>* target_;

@@ -6,8 +6,8 @@ namespace {
 
 // Writes text to standard error.
 void WriteError(const char* text, std::size_t size) noexcept {
-  const tessil::system::CrashPiece piece{text, size};
-  tessil::system::WriteAllAfterCrash(2, &piece, 1);
+  const platform::CrashPiece piece{text, size};
+  platform::WriteAllAfterCrash(2, &piece, 1);
 }
 
 void WriteError(const char* text) noexcept {
@@ -34,11 +34,11 @@ void WriteErrorUTF16(const UTF16String& text) noexcept {
 
 }  // namespace
 
-CrashReport::CrashReport(tessil::console::ConsoleOutputBuffer& output, const JUnitReport* junit,
+CrashReport::CrashReport(platform::ConsoleOutputBuffer& output, const JUnitReport* junit,
                          const std::string& junitPath)
     : output_(&output),
       junit_(junit),
-      file_(junit != nullptr ? new tessil::system::CrashFile(junitPath) : nullptr),
+      file_(junit != nullptr ? new platform::CrashFile(junitPath) : nullptr),
       guard_(&CrashReport::OnCrash, this) {}
 
 CrashReport::~CrashReport() = default;

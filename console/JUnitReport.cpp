@@ -5,6 +5,8 @@
 #include <ctime>
 #include <utility>
 
+#include <Vorn/TestNames.h>
+
 #include "XmlEscape.h"
 
 namespace vorn_console {
@@ -47,7 +49,7 @@ struct ToString {
 };
 
 struct ToFile {
-  tessil::system::CrashFile* file;
+  platform::CrashFile* file;
   void operator()(const char* data, std::size_t size) const noexcept { file->Add(data, size); }
 };
 
@@ -173,7 +175,7 @@ void JUnitReport::OnCaseStart(const Vorn::CaseName&) {
   crashReady_ = open_ && started_ < unrunStarts_.size();
 }
 
-bool JUnitReport::WriteCrashed(const char* how, tessil::system::CrashFile& file) const noexcept {
+bool JUnitReport::WriteCrashed(const char* how, platform::CrashFile& file) const noexcept {
   if (!crashReady_ || !file.Begin()) return false;
   const ToFile add{&file};
   const auto unrun = static_cast<std::int64_t>(unrunStarts_.size() - 2 - running_);
@@ -255,8 +257,7 @@ void JUnitReport::AppendSkipped(std::string& out, const Vorn::CaseName& name, co
 void JUnitReport::AppendClassname(std::string& out, const Vorn::CaseName& name) {
   // Cases come suite by suite: the escaped path of the last suite serves again.
   const UTF16String& qualified = name.qualifiedName;
-  const std::size_t end = qualified.size() - name.name.size();
-  const std::size_t length = end != 0 ? end - 1 : 0;
+  const std::size_t length = Vorn::TestNames::SuitePathLength(qualified, name.name.size());
   if (length != suitePath_.size() || qualified.compare(0, length, suitePath_) != 0) {
     suitePath_.assign(qualified, 0, length);
     classname_.clear();

@@ -15,7 +15,7 @@ ModuleLoader::~ModuleLoader() {
 
 bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& errors) {
   for (const std::string& file : files) {
-    tessil::system::DynamicLibrary module;
+    platform::DynamicLibrary module;
     std::string error;
     if (!module.Load(file, error)) {
       errors << "vorn-console: cannot load module: " << error << std::endl;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <tessil/System.h>
+#include <ConsolePlatform/DynamicLibrary.h>
 
 namespace vorn_console {
 
@@ -25,7 +25,7 @@ class ModuleLoader {
   bool Load(const std::vector<std::string>& files, std::ostream& errors);
 
  private:
-  std::vector<tessil::system::DynamicLibrary> modules_;
+  std::vector<platform::DynamicLibrary> modules_;
 };
 
 }  // namespace vorn_console

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include <tessil/Files.h>
+#include <ConsolePlatform/Files.h>
 
 namespace vorn_console {
 namespace {
@@ -13,13 +13,13 @@ const char kShardIndex[] = "TEST_SHARD_INDEX";
 
 std::string Variable(const char* name) {
   std::string value;
-  tessil::system::EnvironmentVariable(name, value);
+  platform::EnvironmentVariable(name, value);
   return value;
 }
 
 bool IsSet(const char* name) {
   std::string value;
-  return tessil::system::EnvironmentVariable(name, value);
+  return platform::EnvironmentVariable(name, value);
 }
 
 }  // namespace
@@ -50,12 +50,12 @@ void ApplyRunnerEnvironment(const RunnerEnvironment& environment, ConsoleOptions
 bool StartRunnerSession(const RunnerEnvironment& environment, std::ostream& errors) {
   std::string error;
   if (!environment.prematureExitFile.empty() &&
-      !tessil::system::TouchFile(environment.prematureExitFile, error)) {
+      !platform::TouchFile(environment.prematureExitFile, error)) {
     errors << "vorn-console: cannot create the premature-exit file " << error << std::endl;
     return false;
   }
   if (environment.shard && !environment.shardStatusFile.empty() &&
-      !tessil::system::TouchFile(environment.shardStatusFile, error)) {
+      !platform::TouchFile(environment.shardStatusFile, error)) {
     errors << "vorn-console: cannot touch the shard status file " << error << std::endl;
     return false;
   }
@@ -65,7 +65,7 @@ bool StartRunnerSession(const RunnerEnvironment& environment, std::ostream& erro
 bool EndRunnerSession(const RunnerEnvironment& environment, std::ostream& errors) {
   std::string error;
   if (!environment.prematureExitFile.empty() &&
-      !tessil::system::RemoveFile(environment.prematureExitFile, error)) {
+      !platform::RemoveFile(environment.prematureExitFile, error)) {
     errors << "vorn-console: cannot remove the premature-exit file " << error << std::endl;
     return false;
   }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <ConsolePlatform/Terminal.h>
 #include <Vorn/TestDriver.h>
 #include <Vorn/UnitTesting.h>
-#include <tessil/System.h>
 
 #include "ConsoleOptions.h"
 #include "ConsoleSession.h"
@@ -33,7 +33,7 @@ std::vector<std::size_t> WatchOptionPositions(const std::vector<std::string>& ar
 vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
   // Taken before a module's code runs.
   vorn_console::RoundReport roundReport;
-  tessil::system::SetBinaryMode(1);
+  vorn_console::platform::SetBinaryMode(1);
   // Declared first, destroyed last: the tests' code lives in the modules, so the framework's
   // tree goes before them.
   vorn_console::ModuleLoader modules;
@@ -48,8 +48,9 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
     sessionOptions.junitPath = options.junitPath;
     sessionOptions.results.allowEmpty = options.allowEmpty;
     sessionOptions.results.slowest = options.slowestCount;
-    sessionOptions.results.progress =
-        !options.noProgress && tessil::system::IsTerminal(2) && !tessil::system::IsTerminal(1);
+    sessionOptions.results.progress = !options.noProgress &&
+                                      vorn_console::platform::IsTerminal(2) &&
+                                      !vorn_console::platform::IsTerminal(1);
     sessionOptions.results.filter = filter ? &*filter : nullptr;
     sessionOptions.repeat = options.repeat;
     sessionOptions.retry = options.retry;
@@ -62,7 +63,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
       for (const std::string& line : options.lines) {
         if (!session.RunLine(line)) break;
       }
-    } else if (tessil::system::IsTerminal(0)) {
+    } else if (vorn_console::platform::IsTerminal(0)) {
       vorn_console::HistorySettings history;
       history.keep = !options.noHistory;
       history.file = options.historyFile;
@@ -82,7 +83,8 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
 
 int main(int argc, char** argv) {
   vorn_console::ReserveStandardStreams(std::cerr);
-  const std::vector<std::string> arguments = tessil::system::CommandLineArguments(argc, argv);
+  const std::vector<std::string> arguments =
+      vorn_console::platform::CommandLineArguments(argc, argv);
   vorn_console::ConsoleOptions options;
   if (const auto status = vorn_console::ParseOptions(arguments, options, std::cout, std::cerr)) {
     return *status;

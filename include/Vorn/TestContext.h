@@ -42,7 +42,11 @@ class TestContext {
 
   // Adds path to the selection, with "root." put in front unless it begins with "root".
   void Select(const UTF16String& path);
-  // Tells whether a selection path is a prefix of qualifiedName, folding only A to Z.
+  // Makes the request select the cases of exactly these qualified names instead of paths; the
+  // filter then takes no part.
+  void SelectCases(const std::vector<UTF16String>& qualifiedNames);
+  // Tells whether a selection path is a prefix of qualifiedName, folding only A to Z, or, for a
+  // request of listed cases, whether qualifiedName is one of them.
   bool IsSelected(const UTF16String& qualifiedName) const;
 
   // Makes filter narrow the selection of every later request; null for none.
@@ -53,7 +57,8 @@ class TestContext {
   // Tells whether the request takes the case: the selection selects it and the filter, if one is
   // set, accepts it.
   bool Covers(const UTF16String& qualifiedName) const {
-    return IsSelected(qualifiedName) && (filter_ == nullptr || FilterAccepts(qualifiedName));
+    return IsSelected(qualifiedName) &&
+           (filter_ == nullptr || listed_ || FilterAccepts(qualifiedName));
   }
 
   // Raises the terminated flag; only Reset lowers it.
@@ -67,7 +72,8 @@ class TestContext {
   // Records the qualified name of a case that failed.
   void RecordFailure(const UTF16String& qualifiedName);
 
-  // Ends a request: both flags false, selection and both lists empty; the stream stays.
+  // Ends a request: both flags false, selection, listed cases and both lists empty; the stream
+  // stays.
   void Reset();
 
   // Writes the summary of the request's results to the trace stream.
@@ -76,6 +82,9 @@ class TestContext {
   bool FilterAccepts(const UTF16String& qualifiedName) const;
 
   std::set<UTF16String> selection_;
+  // The qualified names of a request of listed cases; listed_ tells that it is one.
+  std::set<UTF16String> cases_;
+  bool listed_ = false;
   tessil::UTF16OutputStream* traceOut_ = nullptr;
   TestFilter* filter_ = nullptr;
   bool terminated_ = false;

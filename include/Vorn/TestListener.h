@@ -11,6 +11,7 @@
 
 #include "Vorn/ExceptionDescription.h"
 #include "Vorn/Export.h"
+#include "Vorn/TestNames.h"
 
 namespace Vorn {
 
@@ -36,9 +37,10 @@ struct CaseName {
   // Returns the qualified path of the case's suite: the qualified name without the dot and the
   // name at its end, such as root.Parser.
   UTF16String SuitePath() const {
-    const std::size_t end = qualifiedName.size() - name.size();
-    return qualifiedName.substr(0, end != 0 ? end - 1 : 0);
+    return qualifiedName.substr(0, TestNames::SuitePathLength(qualifiedName, name.size()));
   }
+  // Returns the name a listing shows for the case, such as Parser.Overflow.
+  UTF16String DisplayName() const { return TestNames::DisplayName(qualifiedName, name); }
 };
 
 // The end of one test case. Valid during the OnCaseEnd call only; copy what is to be kept.

@@ -1,5 +1,5 @@
 // Tests of ReserveStandardStreams: a closed standard stream keeps its descriptor number.
-#include <tessil/System.h>
+#include <ConsolePlatform/Terminal.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@ namespace {
 
 // What became of a closed standard stream.
 struct Outcome {
-  tessil::system::ClosedStreams closed;
+  vorn_console::platform::ClosedStreams closed;
   bool open = false;
   bool writeFailed = false;
   int nextFile = -1;
@@ -23,7 +23,7 @@ Outcome CloseAndReserve(int fd) {
   const int saved = dup(fd);
   if (saved < 0) return outcome;
   close(fd);
-  outcome.closed = tessil::system::ReserveStandardStreams();
+  outcome.closed = vorn_console::platform::ReserveStandardStreams();
   outcome.open = fcntl(fd, F_GETFD) != -1;
   outcome.writeFailed = write(fd, "x", 1) != 1;
   outcome.nextFile = open("/dev/null", O_RDONLY);
@@ -54,7 +54,8 @@ TEST(ReserveStandardStreams, GivesEachClosedStreamAStandIn) {
 
 TEST(ReserveStandardStreams, LeavesOpenStreamsAlone) {
   const int flags = fcntl(1, F_GETFL);
-  const tessil::system::ClosedStreams closed = tessil::system::ReserveStandardStreams();
+  const vorn_console::platform::ClosedStreams closed =
+      vorn_console::platform::ReserveStandardStreams();
   EXPECT_FALSE(closed.input);
   EXPECT_FALSE(closed.output);
   EXPECT_FALSE(closed.error);

@@ -1,12 +1,12 @@
 // UTF-16 output turned into UTF-8 on a file descriptor, one write per flush or full buffer.
-#include "tessil/ConsoleOutputBuffer.h"
+#include "ConsolePlatform/ConsoleOutputBuffer.h"
 
 #include <cstring>
 
-#include "tessil/System.h"
+#include "ConsolePlatform/Terminal.h"
 
-namespace tessil {
-namespace console {
+namespace vorn_console {
+namespace platform {
 namespace {
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -26,7 +26,7 @@ bool ConsoleOutputBuffer::WriteOut(bool final) {
   if (carry_ != 0 && count != 0) {
     const char16_t pair[2] = {carry_, units[0]};
     const bool joined = IsLowSurrogate(units[0]);
-    out = utility::EncodeUTF8(pair, joined ? 2 : 1, out);
+    out = tessil::utility::EncodeUTF8(pair, joined ? 2 : 1, out);
     carry_ = 0;
     if (joined) {
       ++units;
@@ -34,14 +34,14 @@ bool ConsoleOutputBuffer::WriteOut(bool final) {
     }
   }
   if (count != 0 && IsHighSurrogate(units[count - 1])) carry_ = units[--count];
-  out = utility::EncodeUTF8(units, count, out);
+  out = tessil::utility::EncodeUTF8(units, count, out);
   if (final && carry_ != 0) {
-    out = utility::EncodeUTF8(&carry_, 1, out);
+    out = tessil::utility::EncodeUTF8(&carry_, 1, out);
     carry_ = 0;
   }
   const auto size = static_cast<std::size_t>(out - bytes_);
   if (size == 0) return true;
-  if (system::WriteAll(fd_, bytes_, size)) return true;
+  if (WriteAll(fd_, bytes_, size)) return true;
   failed_ = true;
   return false;
 }
@@ -72,5 +72,5 @@ bool ConsoleOutputBuffer::WritePendingAfterCrash() noexcept { return WriteOut(tr
 
 int ConsoleOutputBuffer::sync() { return WriteOut(false) ? 0 : -1; }
 
-}  // namespace console
-}  // namespace tessil
+}  // namespace platform
+}  // namespace vorn_console

@@ -1,7 +1,7 @@
 // Terminal detection, whole writes on file descriptors and stand-ins for closed standard streams.
 #include <cerrno>
 
-#include "tessil/System.h"
+#include "ConsolePlatform/Terminal.h"
 
 #if defined(_WIN32)
 #include <HostPlatform/WindowsProxy.h>
@@ -10,15 +10,15 @@
 #include <io.h>
 #include <shellapi.h>
 
-#include "tessil/UTF16String.h"
+#include <tessil/UTF16String.h>
 #else
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #endif
 
-namespace tessil {
-namespace system {
+namespace vorn_console {
+namespace platform {
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
@@ -29,7 +29,7 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
       std::u16string units;
       for (const wchar_t* p = wide[i]; *p != 0; ++p) units.push_back(static_cast<char16_t>(*p));
       std::string text;
-      utility::AppendUTF16AsUTF8(units.data(), units.size(), text);
+      tessil::utility::AppendUTF16AsUTF8(units.data(), units.size(), text);
       arguments.push_back(std::move(text));
     }
     LocalFree(wide);
@@ -122,5 +122,5 @@ ClosedStreams ReserveStandardStreams() {
   return closed;
 }
 
-}  // namespace system
-}  // namespace tessil
+}  // namespace platform
+}  // namespace vorn_console

@@ -5,10 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "tessil/Export.h"
-
-namespace tessil {
-namespace system {
+namespace vorn_console {
+namespace platform {
 
 // Told how the process crashed, such as "SIGSEGV (segmentation fault)". It runs in a signal
 // handler (an unhandled-exception filter or a SIGABRT handler on Windows), on a stack of its own,
@@ -30,7 +28,7 @@ struct CrashPiece {
 // handling comes back when the object is destroyed. At most one lives at a time. In builds with
 // AddressSanitizer or ThreadSanitizer the sanitizer keeps its own handlers and the guard installs
 // nothing.
-class TESSIL_API CrashGuard {
+class CrashGuard {
  public:
   CrashGuard(CrashCallback callback, void* data);
   CrashGuard(const CrashGuard&) = delete;
@@ -47,12 +45,12 @@ class TESSIL_API CrashGuard {
 
 // Writes the pieces, one after the other, to the file descriptor, as WriteAll does; safe in a
 // crash callback. Returns false when a write fails.
-TESSIL_API bool WriteAllAfterCrash(int fd, const CrashPiece* pieces, std::size_t count) noexcept;
+bool WriteAllAfterCrash(int fd, const CrashPiece* pieces, std::size_t count) noexcept;
 
 // A file that a crash callback can still write whole: its name, and the name of the temporary
 // beside it, are prepared when the object is made. Begin, Add and End are safe in a crash
 // callback.
-class TESSIL_API CrashFile {
+class CrashFile {
  public:
   // Prepares writing the file at the UTF-8 path.
   explicit CrashFile(const std::string& path);
@@ -73,5 +71,5 @@ class TESSIL_API CrashFile {
   State* state_;
 };
 
-}  // namespace system
-}  // namespace tessil
+}  // namespace platform
+}  // namespace vorn_console

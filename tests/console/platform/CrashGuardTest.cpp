@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <tessil/CrashGuard.h>
+#include <ConsolePlatform/CrashGuard.h>
 
 namespace {
 
@@ -24,15 +24,15 @@ std::string Read(const std::string& path) {
 
 // What the callback writes: a line on standard error and a file in pieces.
 struct Scene {
-  tessil::system::CrashFile* file;
+  vorn_console::platform::CrashFile* file;
 };
 
 void WriteLastWords(const char* how, void* data) noexcept {
   std::size_t size = 0;
   while (how[size] != '\0') ++size;
-  const tessil::system::CrashPiece line[] = {{"crashed: ", 9}, {how, size}, {"\n", 1}};
-  tessil::system::WriteAllAfterCrash(2, line, 3);
-  tessil::system::CrashFile& file = *static_cast<Scene*>(data)->file;
+  const vorn_console::platform::CrashPiece line[] = {{"crashed: ", 9}, {how, size}, {"\n", 1}};
+  vorn_console::platform::WriteAllAfterCrash(2, line, 3);
+  vorn_console::platform::CrashFile& file = *static_cast<Scene*>(data)->file;
   if (!file.Begin()) return;
   file.Add("<", 1);
   file.Add(how, size);
@@ -46,8 +46,9 @@ class CrashGuardTest : public ::testing::Test {
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     {
-      const tessil::system::CrashGuard probe(&WriteLastWords, nullptr);
-      if (!tessil::system::CrashGuard::Active()) GTEST_SKIP() << "the sanitizer owns the signals";
+      const vorn_console::platform::CrashGuard probe(&WriteLastWords, nullptr);
+      if (!vorn_console::platform::CrashGuard::Active())
+        GTEST_SKIP() << "the sanitizer owns the signals";
     }
     // Each test a file of its own: ctest runs them side by side.
     path_ = std::string("crash-guard-test-") +
@@ -74,11 +75,11 @@ class CrashGuardSignals : public CrashGuardTest, public ::testing::WithParamInte
 
 TEST_P(CrashGuardSignals, CallBackThenDieOfTheSameSignal) {
   const SignalRow& row = GetParam();
-  tessil::system::CrashFile file(path_);
+  vorn_console::platform::CrashFile file(path_);
   Scene scene{&file};
   EXPECT_EXIT(
       {
-        const tessil::system::CrashGuard guard(&WriteLastWords, &scene);
+        const vorn_console::platform::CrashGuard guard(&WriteLastWords, &scene);
         raise(row.signal);
       },
       ::testing::KilledBySignal(row.signal), std::string("^crashed: ") + row.pattern + "\n$");
@@ -101,11 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(CrashGuardTest, AFaultOfTheCodeItselfIsCaught) {
-  tessil::system::CrashFile file(path_);
+  vorn_console::platform::CrashFile file(path_);
   Scene scene{&file};
   EXPECT_EXIT(
       {
-        const tessil::system::CrashGuard guard(&WriteLastWords, &scene);
+        const vorn_console::platform::CrashGuard guard(&WriteLastWords, &scene);
         int* volatile nowhere = nullptr;
         *nowhere = 1;
       },
@@ -117,24 +118,24 @@ TEST_F(CrashGuardTest, TheHandlingBeforeComesBackAndASecondGuardChangesNothing) 
   struct sigaction before {};
   sigaction(SIGSEGV, nullptr, &before);
   {
-    const tessil::system::CrashGuard first(&WriteLastWords, nullptr);
+    const vorn_console::platform::CrashGuard first(&WriteLastWords, nullptr);
     struct sigaction guarded {};
     sigaction(SIGSEGV, nullptr, &guarded);
     EXPECT_NE(guarded.sa_sigaction, before.sa_sigaction);
-    { const tessil::system::CrashGuard second(&WriteLastWords, nullptr); }
-    EXPECT_TRUE(tessil::system::CrashGuard::Active());
+    { const vorn_console::platform::CrashGuard second(&WriteLastWords, nullptr); }
+    EXPECT_TRUE(vorn_console::platform::CrashGuard::Active());
     struct sigaction still {};
     sigaction(SIGSEGV, nullptr, &still);
     EXPECT_EQ(still.sa_sigaction, guarded.sa_sigaction);
   }
-  EXPECT_FALSE(tessil::system::CrashGuard::Active());
+  EXPECT_FALSE(vorn_console::platform::CrashGuard::Active());
   struct sigaction after {};
   sigaction(SIGSEGV, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 TEST_F(CrashGuardTest, ACrashFileIsWrittenWholeAndReplaced) {
-  tessil::system::CrashFile file(path_);
+  vorn_console::platform::CrashFile file(path_);
   ASSERT_TRUE(file.Begin());
   file.Add("one ", 4);
   file.Add("two", 3);
@@ -144,7 +145,7 @@ TEST_F(CrashGuardTest, ACrashFileIsWrittenWholeAndReplaced) {
   file.Add("three", 5);
   ASSERT_TRUE(file.End());
   EXPECT_EQ(Read(path_), "three");
-  tessil::system::CrashFile nowhere("no-such-folder/report.txt");
+  vorn_console::platform::CrashFile nowhere("no-such-folder/report.txt");
   EXPECT_FALSE(nowhere.Begin());
   EXPECT_FALSE(nowhere.End());
   std::remove(path_.c_str());

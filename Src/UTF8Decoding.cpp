@@ -1,7 +1,7 @@
 // UTF-8 text into UTF-16 for the trace stream, and code points into UTF-8.
 #include "Vorn/UTF8.h"
 
-#include "UTF8.h"
+#include "UTF8Decoding.h"
 
 namespace Vorn {
 namespace detail {

@@ -1,5 +1,5 @@
 // Tests of DynamicLibrary, the loader of test modules.
-#include <tessil/System.h>
+#include <ConsolePlatform/DynamicLibrary.h>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using tessil::system::DynamicLibrary;
+using vorn_console::platform::DynamicLibrary;
 
 // The loader's own message for a file that does not exist.
 std::string MissingFileMessage(const std::string& path) {

@@ -3,12 +3,12 @@
 
 #include <string>
 
-namespace tessil {
-namespace system {
+namespace vorn_console {
+namespace platform {
 
 // Returns the system's message for the error code (GetLastError on Windows, errno elsewhere),
 // without a line end; "error N" when the system has no text for it.
 std::string SystemErrorText(unsigned long code);
 
-}  // namespace system
-}  // namespace tessil
+}  // namespace platform
+}  // namespace vorn_console

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <tessil/UTF16String.h>
+#include "ConsolePlatform/Files.h"
 #include "SystemError.h"
-#include "tessil/Files.h"
-#include "tessil/UTF16String.h"
 
 #if defined(_WIN32)
 #include <HostPlatform/WindowsProxy.h>
@@ -15,8 +15,8 @@
 #include <unistd.h>
 #endif
 
-namespace tessil {
-namespace system {
+namespace vorn_console {
+namespace platform {
 
 #if defined(_WIN32)
 
@@ -24,31 +24,12 @@ namespace {
 
 bool WidePath(const std::string& path, std::wstring& wide) {
   UTF16String units;
-  if (!utility::UTF8ToUTF16(path, units)) return false;
+  if (!tessil::utility::UTF8ToUTF16(path, units)) return false;
   wide.assign(units.begin(), units.end());
   return true;
 }
 
 }  // namespace
-
-std::string SystemErrorText(unsigned long code) {
-  wchar_t* message = nullptr;
-  FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::string text;
-  if (message != nullptr) {
-    std::u16string units;
-    for (const wchar_t* p = message; *p != 0; ++p) units.push_back(static_cast<char16_t>(*p));
-    LocalFree(message);
-    utility::AppendUTF16AsUTF8(units.data(), units.size(), text);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-      text.pop_back();
-    }
-  }
-  if (text.empty()) text = "error " + std::to_string(code);
-  return text;
-}
 
 bool WriteFileAtomically(const std::string& path, const std::string& data, std::string& error) {
   std::wstring target;
@@ -132,7 +113,7 @@ bool EnvironmentVariable(const std::string& name, std::string& value) {
   if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
   const std::u16string units(buffer.begin(), buffer.begin() + length);
   value.clear();
-  utility::AppendUTF16AsUTF8(units.data(), units.size(), value);
+  tessil::utility::AppendUTF16AsUTF8(units.data(), units.size(), value);
   return true;
 }
 
@@ -142,16 +123,11 @@ std::string HostName() {
   if (!GetComputerNameExW(ComputerNameDnsHostname, name, &size) || size == 0) return "localhost";
   std::u16string units(name, name + size);
   std::string text;
-  utility::AppendUTF16AsUTF8(units.data(), units.size(), text);
+  tessil::utility::AppendUTF16AsUTF8(units.data(), units.size(), text);
   return text;
 }
 
 #else
-
-std::string SystemErrorText(unsigned long code) {
-  const char* text = std::strerror(static_cast<int>(code));
-  return text != nullptr && *text != '\0' ? text : "error " + std::to_string(code);
-}
 
 bool WriteFileAtomically(const std::string& path, const std::string& data, std::string& error) {
   const std::string temporary = path + ".tmp" + std::to_string(getpid());
@@ -215,5 +191,5 @@ std::string HostName() {
 
 #endif
 
-}  // namespace system
-}  // namespace tessil
+}  // namespace platform
+}  // namespace vorn_console

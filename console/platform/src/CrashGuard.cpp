@@ -1,13 +1,13 @@
 // Crash handlers: signal handlers on an alternate stack, or an unhandled-exception filter, that
 // call back once and then let the crash end the process.
-#include "tessil/CrashGuard.h"
+#include "ConsolePlatform/CrashGuard.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 
-#include "tessil/System.h"
-#include "tessil/UTF16String.h"
+#include <tessil/UTF16String.h>
+#include "ConsolePlatform/Terminal.h"
 
 #if defined(_WIN32)
 #include <HostPlatform/WindowsProxy.h>
@@ -32,8 +32,8 @@ constexpr bool kSanitizerHandlesCrashes = true;
 constexpr bool kSanitizerHandlesCrashes = false;
 #endif
 
-namespace tessil {
-namespace system {
+namespace vorn_console {
+namespace platform {
 namespace {
 
 CrashCallback crashCallback = nullptr;
@@ -209,7 +209,7 @@ struct CrashFile::State {
 
 CrashFile::CrashFile(const std::string& path) : state_(new State) {
   UTF16String units;
-  if (utility::UTF8ToUTF16(path, units)) {
+  if (tessil::utility::UTF8ToUTF16(path, units)) {
     state_->path.assign(units.begin(), units.end());
     state_->temporary = state_->path + L".tmp" + std::to_wstring(GetCurrentProcessId());
   }
@@ -292,5 +292,5 @@ bool CrashFile::End() noexcept {
 
 CrashFile::~CrashFile() { delete state_; }
 
-}  // namespace system
-}  // namespace tessil
+}  // namespace platform
+}  // namespace vorn_console

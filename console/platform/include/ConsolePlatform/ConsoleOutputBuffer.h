@@ -4,11 +4,10 @@
 #include <cstddef>
 #include <streambuf>
 
-#include "tessil/Export.h"
-#include "tessil/UTF16String.h"
+#include <tessil/UTF16String.h>
 
-namespace tessil {
-namespace console {
+namespace vorn_console {
+namespace platform {
 
 // Collects UTF-16 code units and writes them as UTF-8 to a file descriptor: at every flush, in one
 // write, and whenever its kCapacity units are full, so that a line of any length goes out in
@@ -19,7 +18,7 @@ namespace console {
 // libstdc++ hands it to overflow as U+FFFD.) A write that fails loses what it held and
 // makes that operation fail, so the stream goes bad; the failure is remembered for WriteFailed
 // until ClearWriteFailure, and later writes try again. The descriptor is not owned.
-class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
+class ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
  public:
   // How many UTF-16 units the buffer holds before it writes them out.
   static constexpr std::size_t kCapacity = 2048;
@@ -57,8 +56,8 @@ class TESSIL_API ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
   char16_t carry_ = 0;
   char16_t units_[kCapacity];
   // Room for every unit and the carried surrogate in their longest forms.
-  char bytes_[utility::kMaxUTF8BytesPerUnit * (kCapacity + 1)];
+  char bytes_[tessil::utility::kMaxUTF8BytesPerUnit * (kCapacity + 1)];
 };
 
-}  // namespace console
-}  // namespace tessil
+}  // namespace platform
+}  // namespace vorn_console

@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Interrupt.h"
-#include "tessil/System.h"
-#include "tessil/UTF16String.h"
+#include <tessil/UTF16String.h>
+#include "ConsolePlatform/ChildProcess.h"
+#include "ConsolePlatform/Interrupt.h"
+#include "ConsolePlatform/Terminal.h"
 
 #if defined(_WIN32)
 #include <HostPlatform/WindowsProxy.h>
@@ -21,8 +22,8 @@
 extern char** environ;
 #endif
 
-namespace tessil {
-namespace system {
+namespace vorn_console {
+namespace platform {
 namespace {
 
 // How often a wait looks whether the child has ended.
@@ -36,7 +37,7 @@ namespace {
 
 std::wstring Wide(const std::string& text) {
   UTF16String units;
-  if (!utility::UTF8ToUTF16(text, units)) return std::wstring();
+  if (!tessil::utility::UTF8ToUTF16(text, units)) return std::wstring();
   return std::wstring(units.begin(), units.end());
 }
 
@@ -201,7 +202,7 @@ std::string ExecutablePath() {
     if (length < buffer.size()) {
       std::u16string units(buffer.begin(), buffer.begin() + length);
       std::string path;
-      utility::AppendUTF16AsUTF8(units.data(), units.size(), path);
+      tessil::utility::AppendUTF16AsUTF8(units.data(), units.size(), path);
       return path;
     }
     buffer.resize(buffer.size() * 2);
@@ -383,5 +384,5 @@ bool ReportChannel::Write(const std::string& text) {
   return fd_ >= 0 && WriteAll(fd_, text.data(), text.size());
 }
 
-}  // namespace system
-}  // namespace tessil
+}  // namespace platform
+}  // namespace vorn_console

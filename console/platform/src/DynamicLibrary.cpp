@@ -1,9 +1,9 @@
 // Loading and unloading modules through the platform's loader.
 #include <utility>
 
+#include <tessil/UTF16String.h>
+#include "ConsolePlatform/DynamicLibrary.h"
 #include "SystemError.h"
-#include "tessil/System.h"
-#include "tessil/UTF16String.h"
 
 #if defined(_WIN32)
 #include <HostPlatform/WindowsProxy.h>
@@ -11,8 +11,8 @@
 #include <dlfcn.h>
 #endif
 
-namespace tessil {
-namespace system {
+namespace vorn_console {
+namespace platform {
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)) {}
@@ -32,7 +32,7 @@ DynamicLibrary::~DynamicLibrary() { Unload(); }
 bool DynamicLibrary::Load(const std::string& path, std::string& error) {
   Unload();
   UTF16String wide;
-  if (!utility::UTF8ToUTF16(path, wide)) {
+  if (!tessil::utility::UTF8ToUTF16(path, wide)) {
     error = "the module path is not valid UTF-8";
     return false;
   }
@@ -78,5 +78,5 @@ void DynamicLibrary::Unload() {
 
 #endif
 
-}  // namespace system
-}  // namespace tessil
+}  // namespace platform
+}  // namespace vorn_console

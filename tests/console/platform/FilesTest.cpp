@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <tessil/Files.h>
+#include <ConsolePlatform/Files.h>
 
 namespace {
 
@@ -31,12 +31,12 @@ TEST(WriteFileAtomically, WritesAndThenReplacesTheWholeFile) {
   std::remove(path.c_str());
   std::string error;
 
-  ASSERT_TRUE(tessil::system::WriteFileAtomically(path, std::string("first\0x", 7), error))
+  ASSERT_TRUE(vorn_console::platform::WriteFileAtomically(path, std::string("first\0x", 7), error))
       << error;
   EXPECT_EQ(Read(path), std::string("first\0x", 7));
-  ASSERT_TRUE(tessil::system::WriteFileAtomically(path, "second", error)) << error;
+  ASSERT_TRUE(vorn_console::platform::WriteFileAtomically(path, "second", error)) << error;
   EXPECT_EQ(Read(path), "second");
-  ASSERT_TRUE(tessil::system::WriteFileAtomically(path, "", error)) << error;
+  ASSERT_TRUE(vorn_console::platform::WriteFileAtomically(path, "", error)) << error;
   EXPECT_EQ(Read(path), "");
   EXPECT_TRUE(Exists(path));
   std::remove(path.c_str());
@@ -46,7 +46,7 @@ TEST(WriteFileAtomically, FailsWithTheSystemsMessageForAMissingFolder) {
   const std::string path = Scratch("no-such-folder") + "/report.xml";
   std::string error;
 
-  EXPECT_FALSE(tessil::system::WriteFileAtomically(path, "text", error));
+  EXPECT_FALSE(vorn_console::platform::WriteFileAtomically(path, "text", error));
   EXPECT_EQ(error.compare(0, path.size() + 2, path + ": "), 0) << error;
   EXPECT_GT(error.size(), path.size() + 2);
 }
@@ -56,36 +56,36 @@ TEST(MarkerFiles, TouchCreatesOrKeepsAndRemoveTakesAwayOrFindsNothing) {
   std::remove(path.c_str());
   std::string error;
 
-  ASSERT_TRUE(tessil::system::TouchFile(path, error)) << error;
+  ASSERT_TRUE(vorn_console::platform::TouchFile(path, error)) << error;
   EXPECT_TRUE(Exists(path));
   EXPECT_EQ(Read(path), "");
-  ASSERT_TRUE(tessil::system::WriteFileAtomically(path, "kept", error)) << error;
-  ASSERT_TRUE(tessil::system::TouchFile(path, error)) << error;
+  ASSERT_TRUE(vorn_console::platform::WriteFileAtomically(path, "kept", error)) << error;
+  ASSERT_TRUE(vorn_console::platform::TouchFile(path, error)) << error;
   EXPECT_EQ(Read(path), "kept");
 
-  ASSERT_TRUE(tessil::system::RemoveFile(path, error)) << error;
+  ASSERT_TRUE(vorn_console::platform::RemoveFile(path, error)) << error;
   EXPECT_FALSE(Exists(path));
-  EXPECT_TRUE(tessil::system::RemoveFile(path, error)) << error;
+  EXPECT_TRUE(vorn_console::platform::RemoveFile(path, error)) << error;
 }
 
 TEST(MarkerFiles, FailWithTheSystemsMessageForAMissingFolder) {
   const std::string path = Scratch("no-such-folder") + "/marker";
   std::string error;
-  EXPECT_FALSE(tessil::system::TouchFile(path, error));
+  EXPECT_FALSE(vorn_console::platform::TouchFile(path, error));
   EXPECT_EQ(error.compare(0, path.size() + 2, path + ": "), 0) << error;
   // Nothing to remove below a folder that is not there either.
-  EXPECT_TRUE(tessil::system::RemoveFile(path, error)) << error;
+  EXPECT_TRUE(vorn_console::platform::RemoveFile(path, error)) << error;
 }
 
 TEST(EnvironmentVariable, TellsSetFromUnset) {
   std::string value = "untouched";
-  EXPECT_FALSE(tessil::system::EnvironmentVariable("VORN_FILES_TEST_SURELY_UNSET", value));
+  EXPECT_FALSE(vorn_console::platform::EnvironmentVariable("VORN_FILES_TEST_SURELY_UNSET", value));
   EXPECT_EQ(value, "untouched");
   // Every test environment names a path for executables.
-  EXPECT_TRUE(tessil::system::EnvironmentVariable("PATH", value));
+  EXPECT_TRUE(vorn_console::platform::EnvironmentVariable("PATH", value));
   EXPECT_FALSE(value.empty());
 }
 
-TEST(HostName, IsNotEmpty) { EXPECT_FALSE(tessil::system::HostName().empty()); }
+TEST(HostName, IsNotEmpty) { EXPECT_FALSE(vorn_console::platform::HostName().empty()); }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Tests of FileWatcher and StampOf: what wakes a watch, and what a stamp tells apart.
-#include <tessil/System.h>
+#include <ConsolePlatform/FileWatcher.h>
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tessil::system::FileWatcher;
-using tessil::system::StampOf;
+using vorn_console::platform::FileWatcher;
+using vorn_console::platform::StampOf;
 
 class FileWatcherTest : public ::testing::Test {
  protected:
@@ -38,7 +38,7 @@ TEST_F(FileWatcherTest, StampsTellWhetherAFileExistsAndItsSize) {
   const std::string file = Path("Module.so");
   EXPECT_FALSE(StampOf(file).exists);
   Write(file, "four");
-  const tessil::system::FileStamp first = StampOf(file);
+  const vorn_console::platform::FileStamp first = StampOf(file);
   EXPECT_TRUE(first.exists);
   EXPECT_EQ(first.size, 4u);
   EXPECT_EQ(StampOf(file), first);

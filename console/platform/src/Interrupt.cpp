@@ -1,8 +1,6 @@
 // Catching Ctrl-C: a SIGINT handler with a wake-up pipe, or a console control handler with an
 // event.
-#include "Interrupt.h"
-
-#include "tessil/System.h"
+#include "ConsolePlatform/Interrupt.h"
 
 #if defined(_WIN32)
 #include <HostPlatform/WindowsProxy.h>
@@ -21,8 +19,8 @@
 #include <csignal>
 #endif
 
-namespace tessil {
-namespace system {
+namespace vorn_console {
+namespace platform {
 
 #if defined(_WIN32)
 
@@ -211,5 +209,5 @@ void WaitForInterrupt(int timeoutMs) {
 
 #endif
 
-}  // namespace system
-}  // namespace tessil
+}  // namespace platform
+}  // namespace vorn_console

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Interrupt.h"
-#include "tessil/System.h"
+#include "ConsolePlatform/FileWatcher.h"
+#include "ConsolePlatform/Interrupt.h"
 
 #if defined(__linux__)
 #include <poll.h>
@@ -13,8 +13,8 @@
 #include <unistd.h>
 #endif
 
-namespace tessil {
-namespace system {
+namespace vorn_console {
+namespace platform {
 namespace {
 
 // How often a file without an inotify watch is looked at.
@@ -146,5 +146,5 @@ bool FileWatcher::Wait(int timeoutMs) {
   }
 }
 
-}  // namespace system
-}  // namespace tessil
+}  // namespace platform
+}  // namespace vorn_console

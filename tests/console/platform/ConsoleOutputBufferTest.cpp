@@ -1,6 +1,6 @@
 // Tests of ConsoleOutputBuffer over a packet-mode pipe, where every write arrives as one packet,
 // over a file that keeps every byte, and over descriptors that fail or block.
-#include <tessil/ConsoleOutputBuffer.h>
+#include <ConsolePlatform/ConsoleOutputBuffer.h>
 #include <tessil/UTF16Stream.h>
 
 #include <fcntl.h>
@@ -87,14 +87,14 @@ class TempFile {
 // A UTF-16 stream over a buffer of its own.
 struct BufferedStream {
   explicit BufferedStream(int fd)
-      : buffer(std::make_unique<tessil::console::ConsoleOutputBuffer>(fd)) {
+      : buffer(std::make_unique<vorn_console::platform::ConsoleOutputBuffer>(fd)) {
     out.imbue(tessil::UTF16Locale());
   }
-  std::unique_ptr<tessil::console::ConsoleOutputBuffer> buffer;
+  std::unique_ptr<vorn_console::platform::ConsoleOutputBuffer> buffer;
   std::basic_ostream<char16_t> out{buffer.get()};
 };
 
-constexpr std::size_t kCapacity = tessil::console::ConsoleOutputBuffer::kCapacity;
+constexpr std::size_t kCapacity = vorn_console::platform::ConsoleOutputBuffer::kCapacity;
 
 class ConsoleOutputBufferTest : public ::testing::Test {
  protected:
@@ -104,8 +104,8 @@ class ConsoleOutputBufferTest : public ::testing::Test {
   }
 
   PacketPipe pipe_;
-  std::unique_ptr<tessil::console::ConsoleOutputBuffer> buffer_ =
-      std::make_unique<tessil::console::ConsoleOutputBuffer>(pipe_.WriteEnd());
+  std::unique_ptr<vorn_console::platform::ConsoleOutputBuffer> buffer_ =
+      std::make_unique<vorn_console::platform::ConsoleOutputBuffer>(pipe_.WriteEnd());
   std::basic_ostream<char16_t> out_{buffer_.get()};
 };
 
@@ -166,7 +166,7 @@ TEST(ConsoleOutputBuffer, ReportsAFailedWrite) {
   close(fds[0]);
   close(fds[1]);
   // The descriptor is closed: every write to it fails.
-  tessil::console::ConsoleOutputBuffer buffer(fds[1]);
+  vorn_console::platform::ConsoleOutputBuffer buffer(fds[1]);
   std::basic_ostream<char16_t> out(&buffer);
   out << u"lost";
   out.flush();

@@ -1,5 +1,6 @@
 // Tests of InterruptCatcher, ReadInterruptibly, ChildProcess, ReportChannel and ExecutablePath.
-#include <tessil/System.h>
+#include <ConsolePlatform/ChildProcess.h>
+#include <ConsolePlatform/Interrupt.h>
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,18 @@
 
 namespace {
 
-using tessil::system::ChildProcess;
-using tessil::system::InterruptCatcher;
-using tessil::system::ReportChannel;
+using vorn_console::platform::ChildProcess;
+using vorn_console::platform::InterruptCatcher;
+using vorn_console::platform::ReportChannel;
 
 TEST(ExecutablePath, NamesThisTestProgram) {
-  const std::filesystem::path path = std::filesystem::u8path(tessil::system::ExecutablePath());
+  const std::filesystem::path path =
+      std::filesystem::u8path(vorn_console::platform::ExecutablePath());
   EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
 #if defined(_WIN32)
-  EXPECT_EQ(path.filename().u8string(), "host_tessil.exe");
+  EXPECT_EQ(path.filename().u8string(), "console_platform.exe");
 #else
-  EXPECT_EQ(path.filename().u8string(), "host_tessil");
+  EXPECT_EQ(path.filename().u8string(), "console_platform");
 #endif
 }
 
@@ -70,7 +72,7 @@ TEST(InterruptCatcher, EndsAReadThatWaitsAndOneThatHasNotBegun) {
   ASSERT_EQ(pipe(ends), 0);
   char byte = 0;
   ASSERT_EQ(write(ends[1], "x", 1), 1);
-  EXPECT_EQ(tessil::system::ReadInterruptibly(ends[0], &byte, 1), 1);
+  EXPECT_EQ(vorn_console::platform::ReadInterruptibly(ends[0], &byte, 1), 1);
   EXPECT_EQ(byte, 'x');
 
   // Ctrl-C while the read waits, from another thread, as a terminal's signal may come.
@@ -79,16 +81,16 @@ TEST(InterruptCatcher, EndsAReadThatWaitsAndOneThatHasNotBegun) {
     kill(getpid(), SIGINT);
   });
   errno = 0;
-  EXPECT_EQ(tessil::system::ReadInterruptibly(ends[0], &byte, 1), -1);
+  EXPECT_EQ(vorn_console::platform::ReadInterruptibly(ends[0], &byte, 1), -1);
   EXPECT_EQ(errno, EINTR);
   interrupter.join();
 
   // Ctrl-C that came before the read.
-  EXPECT_EQ(tessil::system::ReadInterruptibly(ends[0], &byte, 1), -1);
+  EXPECT_EQ(vorn_console::platform::ReadInterruptibly(ends[0], &byte, 1), -1);
   catcher.Clear();
 
   close(ends[1]);
-  EXPECT_EQ(tessil::system::ReadInterruptibly(ends[0], &byte, 1), 0) << "end of input";
+  EXPECT_EQ(vorn_console::platform::ReadInterruptibly(ends[0], &byte, 1), 0) << "end of input";
   close(ends[0]);
 }
 
