@@ -1,7 +1,13 @@
 // The tree node of a macro-defined test case.
 #include "MacroCase.h"
 
+#include <exception>
 #include <ostream>
+#include <string>
+#include <typeinfo>
+#include <unordered_set>
+
+#include <tessil/TypeName.h>
 
 #include "CaseExecution.h"
 #include "Vorn/TestContext.h"
@@ -9,6 +15,32 @@
 
 namespace Vorn {
 namespace detail {
+namespace {
+
+// The failure of a case whose body let a standard exception out: its type and its text, at the
+// case's definition.
+UTF16String UnexpectedException(const CaseEntry& entry, const std::string& function,
+                                const std::exception& exception) {
+  std::string type = tessil::utility::CurrentExceptionTypeName();
+  if (type.empty()) type = tessil::utility::TypeName(typeid(exception));
+  std::string text = "unexpected exception ";
+  text += type;
+  text += ": ";
+  text += ValueText(std::string_view(exception.what() != nullptr ? exception.what() : ""));
+  return FailureMessage(text, entry.file, entry.line, function);
+}
+
+// The disabled cases that exist: a set of their own, so that a tree without any asks nothing of
+// its cases.
+std::unordered_set<const TestCaseBase*>& DisabledCases() {
+  // Never destroyed: the tree may outlive the library's statics.
+  static auto* disabled = new std::unordered_set<const TestCaseBase*>;
+  return *disabled;
+}
+
+}  // namespace
+
+void SkipCase(const char* reason) { throw CaseSkipped(reason); }
 
 std::unique_ptr<MacroCase> MacroCase::Make(const CaseEntry& entry, const void* row) {
   bool ascii = true;
@@ -24,10 +56,23 @@ std::unique_ptr<MacroCase> MacroCase::Make(const CaseEntry& entry, const void* r
 }
 
 MacroCase::MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName)
-    : TestCaseBase(asciiName), entry_(&entry), row_(row) {}
+    : TestCaseBase(asciiName), entry_(&entry), row_(row) {
+  if ((entry.marks & kCaseDisabled) != 0) DisabledCases().insert(this);
+}
 
 MacroCase::MacroCase(const CaseEntry& entry, const void* row, const UTF16String& name)
-    : TestCaseBase(name), entry_(&entry), row_(row) {}
+    : TestCaseBase(name), entry_(&entry), row_(row) {
+  if ((entry.marks & kCaseDisabled) != 0) DisabledCases().insert(this);
+}
+
+MacroCase::~MacroCase() {
+  if ((entry_->marks & kCaseDisabled) != 0) DisabledCases().erase(this);
+}
+
+bool MacroCase::IsDisabled(const TestCaseBase& testCase) {
+  const std::unordered_set<const TestCaseBase*>& disabled = DisabledCases();
+  return !disabled.empty() && disabled.count(&testCase) != 0;
+}
 
 void MacroCase::Execute(TestContext& context) {
   CaseExecution execution(*entry_);
@@ -36,9 +81,17 @@ void MacroCase::Execute(TestContext& context) {
   } catch (const TestFailure& failure) {
     if (execution.Recorded().empty()) throw;
     throw TestFailure(execution.RecordedThen(&failure.Message()));
+  } catch (const CaseSkipped&) {
+    // What failed before the skip still fails the case.
+    if (execution.Recorded().empty()) throw;
+    throw TestFailure(execution.RecordedThen(nullptr));
+  } catch (const std::exception& exception) {
+    // A standard exception fails the case like a check, and the run goes on.
+    const UTF16String message = UnexpectedException(*entry_, execution.QualifiedName(), exception);
+    throw TestFailure(execution.RecordedThen(&message));
   } catch (...) {
-    // Only a TestFailure is a plain failure to the runner; anything else keeps its kind, and the
-    // recorded messages go to the trace stream ahead of the log that reports it.
+    // Anything else keeps its kind, and the recorded messages go to the trace stream ahead of the
+    // log that reports it.
     for (const UTF16String& message : execution.Recorded()) {
       context.TraceOut() << message << std::endl;
     }

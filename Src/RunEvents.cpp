@@ -94,20 +94,24 @@ void RunEvents::CaseStarts(const UTF16String& qualifiedName, std::size_t nameSta
 }
 
 void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
-                         const UTF16String& log, const ExceptionDescription& thrown) {
+                         const UTF16String& log, const ExceptionDescription& thrown,
+                         const UTF16String* skipReason) {
   result_.duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::steady_clock::now() - caseStart_);
   result_.elapsedTicks = record.log.Elapsed();
   result_.errorKind = thrown.kind;
   result_.errorType.assign(thrown.type);
   result_.errorWhat.assign(thrown.what);
-  result_.outcome = result_.errorKind == ErrorKind::kNone          ? CaseOutcome::kPassed
+  result_.outcome = skipReason != nullptr                          ? CaseOutcome::kSkipped
+                    : result_.errorKind == ErrorKind::kNone        ? CaseOutcome::kPassed
                     : result_.errorKind == ErrorKind::kTestFailure ? CaseOutcome::kFailed
                                                                    : CaseOutcome::kError;
   result_.log.assign(log);
   // The failure or error line is all the log holds after its elapsed line.
   const UTF16String& lines = record.log.Lines();
-  if (lines.empty()) {
+  if (skipReason != nullptr) {
+    result_.message.assign(*skipReason);
+  } else if (lines.empty()) {
     result_.message.clear();
   } else {
     result_.message.assign(lines, 0, lines.back() == u'\n' ? lines.size() - 1 : lines.size());
@@ -123,6 +127,7 @@ void RunEvents::RunEnds() {
   summary.selection = selection_;
   summary.failed = static_cast<std::int64_t>(Access::Failed(*context_).size());
   summary.run = static_cast<std::int64_t>(Access::Passed(*context_).size()) + summary.failed;
+  summary.skipped = static_cast<std::int64_t>(Access::Skipped(*context_).size());
   summary.terminated = Access::Terminated(*context_);
   if (summary.terminated && last_ != nullptr) {
     // A walk of its own: the run's walk stops right after the case that ended it.

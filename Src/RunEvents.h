@@ -34,9 +34,10 @@ class RunEvents {
   // starts the clock of its body.
   void CaseStarts(const UTF16String& qualifiedName, std::size_t nameStart);
   // Stops the clock and sends OnCaseEnd for the case just run, with its record, the whole text of
-  // its log and what its body threw (kind kNone when it passed).
+  // its log, what its body threw (kind kNone when it passed or skipped) and, for a case that
+  // skipped itself, its reason (null otherwise).
   void CaseEnds(const TestCaseBase& testCase, const TestLog& record, const UTF16String& log,
-                const ExceptionDescription& thrown);
+                const ExceptionDescription& thrown, const UTF16String* skipReason);
   // Sends OnRunEnd, with the selected cases left unrun when the run was terminated.
   void RunEnds();
 

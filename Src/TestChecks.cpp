@@ -90,6 +90,14 @@ std::string& SetComparedText(const CheckInfo& check, PrintFunction printA, const
 
 }  // namespace
 
+UTF16String FailureMessage(const std::string& text, const char* file, int line,
+                           const std::string& function) {
+  const CheckInfo site{file, nullptr, "", line, FailureKind::kCheck, false};
+  UTF16String message;
+  SetFailureMessage(text, function, site, message);
+  return message;
+}
+
 void ReportFailure(const CheckInfo& check) {
   ScratchTexts().text.assign(check.text);
   Report(check);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Contract.h"
+#include "MacroCase.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFilter.h"
 #include "Vorn/TestNames.h"
@@ -57,6 +58,14 @@ bool TestContext::FilterAccepts(const UTF16String& qualifiedName) const {
   return filter_->Accepts(qualifiedName);
 }
 
+bool TestContext::Takes(const TestCaseBase& testCase, const UTF16String& qualifiedName) const {
+  if (!IsSelected(qualifiedName)) return false;
+  // Cases named one by one are taken as named.
+  if (listed_) return true;
+  if (!includeDisabled_ && detail::MacroCase::IsDisabled(testCase)) return false;
+  return filter_ == nullptr || FilterAccepts(qualifiedName);
+}
+
 void TestContext::SetTerminated() { terminated_ = true; }
 bool TestContext::Terminated() const { return terminated_; }
 void TestContext::SetVerbose(bool verbose) { verbose_ = verbose; }
@@ -68,6 +77,10 @@ void TestContext::RecordFailure(const UTF16String& qualifiedName) {
   failed_.push_back(qualifiedName);
 }
 
+void TestContext::RecordSkip(const UTF16String& qualifiedName) {
+  skipped_.push_back(qualifiedName);
+}
+
 void TestContext::Reset() {
   terminated_ = false;
   verbose_ = false;
@@ -76,6 +89,7 @@ void TestContext::Reset() {
   listed_ = false;
   passed_.clear();
   failed_.clear();
+  skipped_.clear();
 }
 
 void TestContext::PrintSummary() {

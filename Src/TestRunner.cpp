@@ -7,6 +7,7 @@
 #include <tessil/UTF16String.h>
 
 #include "InternalAccess.h"
+#include "MacroCase.h"
 #include "RunEvents.h"
 #include "TestTimer.h"
 #include "Vorn/ExceptionDescription.h"
@@ -20,6 +21,7 @@ using Access = detail::InternalAccess;
 constexpr std::u16string_view kRunning = u"Running: ";
 constexpr std::u16string_view kUnknownError = u"Unknown Error!";
 constexpr std::u16string_view kTerminated = u"Test sequence terminated!";
+constexpr std::u16string_view kSkipped = u"Skipped: ";
 
 }  // namespace
 
@@ -41,7 +43,7 @@ bool TestRunner::VisitLeave(TestSuite& suite) {
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (Access::Covers(*context_, qualifiedName_)) {
+  if (Access::Takes(*context_, testCase, qualifiedName_)) {
     if (Access::Verbose(*context_)) {
       // The line goes out in one insertion: "Running: ", the display path, the case's name.
       line_.assign(kRunning);
@@ -61,10 +63,20 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   TestLogText& log = record.log;
   if (events_ != nullptr) events_->CaseStarts(qualifiedName, path_.size());
   ExceptionDescription thrown;
+  bool skipped = false;
+  UTF16String skipReason;
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
     Access::RecordPass(*context_, qualifiedName);
+  } catch (const detail::CaseSkipped& skip) {
+    // A case that skipped itself is neither passed nor failed; its log says why.
+    skipped = true;
+    skipReason = tessil::utility::UTF8ToUTF16Lenient(skip.Reason());
+    line_.assign(kSkipped);
+    line_.append(skipReason);
+    log.AppendLine(line_);
+    Access::RecordSkip(*context_, qualifiedName);
   } catch (...) {
     thrown = DescribeCurrentException();
   }
@@ -91,7 +103,7 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     // The log text is formed once, for the events and for the trace stream.
     line_.clear();
     log.AppendTo(line_);
-    events_->CaseEnds(testCase, record, line_, thrown);
+    events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr);
   } else if (Access::Verbose(*context_)) {
     line_.clear();
     log.AppendTo(line_);

@@ -49,6 +49,10 @@ struct ConsoleOptions {
   std::size_t repeat = 1;
   // How many more times a case that failed by a check runs alone until it passes.
   std::size_t retry = 0;
+  // The lines take the disabled cases too.
+  bool includeDisabled = false;
+  // Two cases with one qualified name are an error, not a warning.
+  bool strict = false;
 };
 
 // Reads a count: decimal digits only, at most nine of them.

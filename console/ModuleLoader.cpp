@@ -13,7 +13,7 @@ ModuleLoader::~ModuleLoader() {
   while (!modules_.empty()) modules_.pop_back();
 }
 
-bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& errors) {
+bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& errors, bool strict) {
   for (const std::string& file : files) {
     platform::DynamicLibrary module;
     std::string error;
@@ -33,7 +33,13 @@ bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& err
            << std::endl;
     return false;
   }
-  return true;
+  // CTest, JUnit readers and --exclude cannot tell two tests of one name apart.
+  const std::vector<UTF16String> duplicates = Vorn::TestRegistry::DuplicateNames();
+  for (const UTF16String& name : duplicates) {
+    errors << "vorn-console: " << (strict ? "error" : "warning") << ": more than one test is named "
+           << tessil::utility::UTF16ToUTF8(name) << std::endl;
+  }
+  return !strict || duplicates.empty();
 }
 
 }  // namespace vorn_console

@@ -27,11 +27,13 @@
 // body goes on. When the body of a VORN_TEST, VORN_TEST_F or VORN_TEST_TABLE case ends, the case
 // fails with every recorded message, one per line, in order. A later failed check (any
 // TestFailure: these checks, VORN_CHECK, ThrowTestFailure) fails the case with the recorded
-// messages first and its own last. Any other exception still fails the case and stops the run as
-// it always does, the runner logging its own text for it: so the recorded messages are written to
-// the trace stream, one line each, before the exception reaches the runner. Outside the case
-// bodies of the macros nothing records expectations, and a failed expectation throws at once, as
-// a check does. Expectations are recorded for the thread that runs the tests; use them there.
+// messages first and its own last; so does a standard exception, which the case's failure names
+// by its type and what() (see Vorn/TestMacros.h). Any other exception still fails the case and
+// stops the run as it always does, the runner logging its own text for it: so the recorded
+// messages are written to the trace stream, one line each, before the exception reaches the runner.
+// Outside the case bodies of the macros nothing records expectations, and a failed expectation
+// throws at once, as a check does. Expectations are recorded for the thread that runs the tests;
+// use them there.
 #pragma once
 
 #include <exception>

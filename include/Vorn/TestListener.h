@@ -22,9 +22,10 @@ class TestSuite;
 
 // How a test case ended.
 enum class CaseOutcome {
-  kPassed,  // the body returned
-  kFailed,  // a check failed: the body threw a TestFailure; the run goes on
-  kError,   // the body threw anything else; the run ends after this case
+  kPassed,   // the body returned
+  kFailed,   // a check failed: the body threw a TestFailure; the run goes on
+  kError,    // the body threw anything else; the run ends after this case
+  kSkipped,  // the body skipped itself (VORN_SKIP): neither passed nor failed
 };
 
 // A test case named by its place in the tree.
@@ -63,6 +64,7 @@ struct CaseResult {
   std::string errorWhat;
   // The line the failure or error added to the log, without its newline: the failure's message,
   // "class TestError!", the Vorn::Exception's text or "Unknown Error!"; empty for a passed case.
+  // For a skipped case, the reason it gave.
   UTF16String message;
 };
 
@@ -105,6 +107,8 @@ struct RunSummary {
   // The cases run (passed and failed) and the cases failed, as the summary counts them.
   std::int64_t run = 0;
   std::int64_t failed = 0;
+  // The cases that skipped themselves, which the summary does not count.
+  std::int64_t skipped = 0;
   // Whether an error ended the run early.
   bool terminated = false;
   // The selected cases that the early end left unrun, in the order the run would have met them.
