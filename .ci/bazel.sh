@@ -3,13 +3,14 @@
 # runs `bazel test` offline on its own tests, on the example and on tests/bazel's failing, flaky
 # and crashing tests (four shards each, failed shards attempted twice), and on the example of an
 # archive of this checkout; tests/bazel/check_bazel_run.py then checks how each ended and its
-# shards' test.xml files. Bazel runs in batch mode with everything it keeps in a temporary folder,
-# removed at the end.
+# shards' test.xml files. The Bazel-built framework must export what the CMake build's exports,
+# and the console state the CMake build's version. Bazel runs in batch mode with everything it
+# keeps in a temporary folder, removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 . .ci/lib.sh
-ensure_packages bazel-bootstrap bazel-rules-java bazel-platforms g++ libcli11-dev python3 git
+ensure_packages bazel-bootstrap bazel-rules-java bazel-platforms g++ libcli11-dev python3 git cmake binutils
 
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
@@ -63,6 +64,10 @@ fi
 testlogs=$("${bazel[@]}" info "${flags[@]}" bazel-testlogs 2>/dev/null)
 bin=$("${bazel[@]}" info "${flags[@]}" bazel-bin 2>/dev/null)
 python3 "$repo/tests/bazel/check_bazel_run.py" check "$work/events.json" "$testlogs" "$bin" "${labels[@]}"
+
+# The framework's library exports what the CMake build's does, and hides its internal classes.
+cmake -DNM=nm -DLIBRARY="$bin/external/vorn_unit_testing/libVornUnitTesting.so" \
+  -P "$repo/tests/host/CheckExports.cmake"
 
 # The Bazel build states the version the CMake build states.
 version=$("$bin/external/vorn_unit_testing/console/vorn-console" --version)

@@ -13,6 +13,7 @@
 #include <tessil/Console.h>
 #include <tessil/UTF16String.h>
 
+#include "CaseList.h"
 #include "ConsoleLine.h"
 #include "EscapedText.h"
 
@@ -109,17 +110,44 @@ bool ConsoleSession::RunLine(const std::string& line) {
     results_.ResetStatus();
   }
   const std::size_t times = name == kRunCommand ? options_.repeat : 1;
-  for (std::size_t time = 0; time < times; ++time) Invoke(parts);
+  for (std::size_t time = 0; time < times; ++time) {
+    Invoke(name, [&parts, this] {
+      tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
+    });
+  }
   return true;
 }
 
-void ConsoleSession::Invoke(const ConsoleLine& parts) {
-  const bool threw = !Call(parts.name, [&parts, this] {
-    tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
+void ConsoleSession::RunCases(const std::vector<std::string>& qualifiedNames) {
+  std::vector<UTF16String> names;
+  for (const std::string& name : qualifiedNames) {
+    names.emplace_back();
+    tessil::utility::UTF8ToUTF16(name, names.back());
+  }
+  for (std::size_t time = 0; time < options_.repeat; ++time) {
+    Invoke(kRunCommand, [&names, this] {
+      Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+      driver->Context().SetTraceOut(out_);
+      driver->RunCases(names);
+    });
+  }
+}
+
+void ConsoleSession::ListCases(const std::string& path) {
+  UTF16String widePath;
+  tessil::utility::UTF8ToUTF16(path, widePath);
+  ResetStream();
+  const bool threw = !Call("--list-cases", [&widePath, this] {
+    out_ << CaseListJson(Vorn::TestDriver::Instance()->EnumerateCases(widePath));
   });
+  EndOutput("--list-cases", threw);
+}
+
+void ConsoleSession::Invoke(const std::string& name, const std::function<void()>& command) {
+  const bool threw = !Call(name, command);
   results_.LineEnded();
   if (junit_) junit_->LineEnded();
-  EndOutput(parts.name, threw);
+  EndOutput(name, threw);
   if (options_.retry != 0 && !threw) RetryFailures();
 }
 
