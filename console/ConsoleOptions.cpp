@@ -24,6 +24,8 @@ const char kUsage[] =
     "                    [RUN-OPTION]...\n"
     "                    [--] [COMMAND-LINE]...\n"
     "       vorn-console --watch --module FILE... [RUN-OPTION]... [--] COMMAND-LINE...\n"
+    "       vorn-console --module FILE... --list-cases [RUN-OPTION]... [--] [PATH]\n"
+    "       vorn-console --module FILE... [--junit FILE] [RUN-OPTION]... --run-case NAME...\n"
     "\n"
     "Loads each test module in the order given, installs the tests they registered, then runs\n"
     "each COMMAND-LINE as one console line, in order; with none, reads lines from standard input.\n"
@@ -38,6 +40,12 @@ const char kUsage[] =
     "  --strict       two tests with the same qualified name stop the console (exit status 2)\n"
     "                 instead of a warning on standard error\n"
     "  --version      print the version\n"
+    "  --list-cases   for machines: instead of running lines, write the tests that PATH\n"
+    "                 selects (all without PATH), one JSON object a line, with each one's\n"
+    "                 qualified name, and its file and line where known\n"
+    "  --run-case NAME\n"
+    "                 instead of running lines, run the test named NAME exactly\n"
+    "                 (root.Parser.Max); repeatable: all the names' tests run as one run line\n"
     "\n"
     "Run options, for every \"test.list\" and \"test.run\" line:\n"
     "  --exact              a path selects whole name segments only: Parser.Max selects\n"
@@ -169,6 +177,11 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
   app.add_flag("--no-history", options.noHistory)->disable_flag_override();
   app.add_flag("--watch", options.watch)->disable_flag_override();
   app.add_flag("--exact", options.exact)->disable_flag_override();
+  app.add_flag("--list-cases", options.listCases)->disable_flag_override();
+  app.add_option("--run-case", options.runCases)
+      ->type_name("NAME")
+      ->allow_extra_args(false)
+      ->check(Wants("valid UTF-8", IsUtf8));
   app.add_flag("--include-disabled", options.includeDisabled)->disable_flag_override();
   app.add_flag("--strict", options.strict)->disable_flag_override();
   app.add_option("--exclude", options.excludes)
@@ -265,6 +278,21 @@ std::optional<ExitStatus> ParseOptions(const std::vector<std::string>& arguments
   }
   if (auto unknown = FirstUnknownOption(app))
     return UsageError(errors, "unknown option " + *unknown);
+  if (options.listCases && !options.runCases.empty()) {
+    return UsageError(errors, "--list-cases and --run-case do not go together");
+  }
+  if (options.listCases && options.lines.size() > 1) {
+    return UsageError(errors, "--list-cases takes one PATH at most");
+  }
+  if (options.listCases && !options.lines.empty() && !IsUtf8(options.lines.front())) {
+    return UsageError(errors, "'" + EscapedText(options.lines.front()) + "' is not valid UTF-8");
+  }
+  if (!options.runCases.empty() && !options.lines.empty()) {
+    return UsageError(errors, "--run-case takes no COMMAND-LINE");
+  }
+  if ((options.listCases || !options.runCases.empty()) && options.watch) {
+    return UsageError(errors, "--watch runs COMMAND-LINEs only");
+  }
   if (!options.slowest.empty()) {
     const std::optional<std::size_t> count = ParseCount(options.slowest);
     if (!count) return UsageError(errors, "--slowest needs a count N");

@@ -260,7 +260,9 @@ TEST_F(FilterTest, ARunOfListedCasesRunsThoseNamesExactlyInTreeOrderUnfiltered) 
             std::string::npos)
       << registered.Trace();
   driver->RemoveListener(&registered);
-  EXPECT_EQ(Request(driver, "list", "Parser"),
+  // The listing is taken before Fresh ends this driver.
+  const std::string listing = Request(driver, "list", "Parser");
+  EXPECT_EQ(listing,
             Request(Fresh({"root.Parser.t1", "root.Parser.t2"}, nullptr), "list", "Parser"));
 }
 
