@@ -2,15 +2,14 @@
 #include "ConsoleSession.h"
 
 #include <algorithm>
-#include <exception>
 #include <functional>
 #include <istream>
 #include <ostream>
 
 #include <ConsolePlatform/Files.h>
 #include <ConsolePlatform/Terminal.h>
+#include <Vorn/ExceptionDescription.h>
 #include <Vorn/TestDriver.h>
-#include <VornFoundation/Exception.h>
 #include <tessil/Console.h>
 #include <tessil/UTF16String.h>
 
@@ -156,16 +155,14 @@ bool ConsoleSession::Call(const std::string& name, const std::function<void()>& 
   try {
     command();
     return true;
-  } catch (const std::exception& error) {
-    errors_ << "vorn-console: '" << EscapedText(name) << "' failed: " << EscapedText(error.what())
-            << std::endl;
-  } catch (const Vorn::Exception& error) {
-    const char* what = error.What();
-    errors_ << "vorn-console: '" << EscapedText(name)
-            << "' failed: " << EscapedText(what != nullptr ? what : "") << std::endl;
   } catch (...) {
-    errors_ << "vorn-console: '" << EscapedText(name) << "' failed with an unknown error"
-            << std::endl;
+    const Vorn::ExceptionDescription thrown = Vorn::DescribeCurrentException();
+    errors_ << "vorn-console: '" << EscapedText(name) << "' failed";
+    if (thrown.kind == Vorn::ErrorKind::kOther) {
+      errors_ << " with an unknown error" << std::endl;
+    } else {
+      errors_ << ": " << EscapedText(thrown.what) << std::endl;
+    }
   }
   Raise(kExitError);
   return false;
