@@ -30,7 +30,8 @@ bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& err
   } catch (...) {
     const Vorn::ExceptionDescription thrown = Vorn::DescribeCurrentException();
     errors << "vorn-console: installing the registered tests failed: "
-           << (thrown.kind == Vorn::ErrorKind::kOther ? "an unknown exception" : EscapedText(thrown.what))
+           << (thrown.kind == Vorn::ErrorKind::kOther ? "an unknown exception"
+                                                      : EscapedText(thrown.what))
            << std::endl;
     return false;
   }
