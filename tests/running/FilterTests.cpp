@@ -260,7 +260,9 @@ TEST_F(FilterTest, ARunOfListedCasesRunsThoseNamesExactlyInTreeOrderUnfiltered) 
             std::string::npos)
       << registered.Trace();
   driver->RemoveListener(&registered);
-  EXPECT_EQ(Request(driver, "list", "Parser"),
+  // One after the other: the second request's Fresh destroys the driver of the first.
+  const std::string listing = Request(driver, "list", "Parser");
+  EXPECT_EQ(listing,
             Request(Fresh({"root.Parser.t1", "root.Parser.t2"}, nullptr), "list", "Parser"));
 }
 
