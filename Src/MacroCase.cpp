@@ -4,13 +4,10 @@
 #include <exception>
 #include <ostream>
 #include <string>
-#include <typeinfo>
 #include <unordered_set>
 
-#include <tessil/TypeName.h>
-
 #include "CaseExecution.h"
-#include "UTF8Decoding.h"
+#include "Vorn/ExceptionDescription.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFailure.h"
 
@@ -21,13 +18,11 @@ namespace {
 // The failure of a case whose body let a standard exception out: its type and its text, at the
 // case's definition.
 UTF16String UnexpectedException(const CaseEntry& entry, const std::string& function,
-                                const std::exception& exception) {
-  std::string type = tessil::utility::CurrentExceptionTypeName();
-  if (type.empty()) type = tessil::utility::TypeName(typeid(exception));
+                                const ExceptionDescription& thrown) {
   std::string text = "unexpected exception ";
-  text += type;
+  text += thrown.type;
   text += ": ";
-  text += ValueText(std::string_view(exception.what() != nullptr ? exception.what() : ""));
+  text += ValueText(std::string_view(thrown.what));
   return FailureMessage(text, entry.file, entry.line, function);
 }
 
@@ -52,7 +47,8 @@ std::unique_ptr<MacroCase> MacroCase::Make(const CaseEntry& entry, const void* r
     return std::unique_ptr<MacroCase>(
         new MacroCase(entry, row, StdConstString::Adoptor::Adopt(entry.name)));
   }
-  return std::unique_ptr<MacroCase>(new MacroCase(entry, row, UTF8ToUTF16Lenient(entry.name)));
+  return std::unique_ptr<MacroCase>(
+      new MacroCase(entry, row, tessil::utility::UTF8ToUTF16Lenient(entry.name)));
 }
 
 MacroCase::MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName)
@@ -85,9 +81,10 @@ void MacroCase::Execute(TestContext& context) {
     // What failed before the skip still fails the case.
     if (execution.Recorded().empty()) throw;
     throw TestFailure(execution.RecordedThen(nullptr));
-  } catch (const std::exception& exception) {
+  } catch (const std::exception&) {
     // A standard exception fails the case like a check, and the run goes on.
-    const UTF16String message = UnexpectedException(*entry_, execution.QualifiedName(), exception);
+    const UTF16String message =
+        UnexpectedException(*entry_, execution.QualifiedName(), DescribeCurrentException());
     throw TestFailure(execution.RecordedThen(&message));
   } catch (...) {
     // Anything else keeps its kind, and the recorded messages go to the trace stream ahead of the
@@ -98,6 +95,10 @@ void MacroCase::Execute(TestContext& context) {
     throw;
   }
   if (!execution.Recorded().empty()) throw TestFailure(execution.RecordedThen(nullptr));
+}
+
+std::string_view MacroCase::Tags() const {
+  return entry_->tags != nullptr ? std::string_view(entry_->tags) : std::string_view();
 }
 
 }  // namespace detail

@@ -3,18 +3,11 @@
 #include "RunEvents.h"
 #include "InternalAccess.h"
 
-#include <exception>
-#include <typeinfo>
 #include <utility>
 
-#include <VornFoundation/Exception.h>
-#include <tessil/TypeName.h>
-
-#include "MacroCase.h"
 #include "SelectedCases.h"
 #include "TestLog.h"
-#include "UTF8Decoding.h"
-#include "Vorn/TestFailure.h"
+#include "Vorn/ExceptionDescription.h"
 #include "Vorn/TestNames.h"
 
 namespace Vorn {
@@ -23,44 +16,6 @@ namespace {
 using Access = detail::InternalAccess;
 }  // namespace
 namespace {
-
-// The type of what is being handled: the thrown type where the runtime can name it, otherwise
-// the type the handler knows.
-std::string HandledType(const std::type_info& known) {
-  std::string type = tessil::utility::CurrentExceptionTypeName();
-  return type.empty() ? tessil::utility::TypeName(known) : type;
-}
-
-// Tells what the exception is: its kind, its type as written in source and its narrow text.
-ErrorKind Describe(const std::exception_ptr& caught, std::string& type, std::string& what) {
-  type.clear();
-  what.clear();
-  if (!caught) return ErrorKind::kNone;
-  try {
-    std::rethrow_exception(caught);
-  } catch (const TestFailure& failure) {
-    type = HandledType(typeid(failure));
-    what = tessil::utility::UTF16ToUTF8(failure.Message());
-    return ErrorKind::kTestFailure;
-  } catch (const TestError& error) {
-    type = HandledType(typeid(error));
-    const char16_t* description = TestError::Description();
-    tessil::utility::AppendUTF16AsUTF8(description, std::char_traits<char16_t>::length(description),
-                                       what);
-    return ErrorKind::kTestError;
-  } catch (const Exception& exception) {
-    type = tessil::utility::TypeName(typeid(exception));
-    if (const char* text = exception.What()) what = text;
-    return ErrorKind::kException;
-  } catch (const std::exception& exception) {
-    type = tessil::utility::TypeName(typeid(exception));
-    if (const char* text = exception.what()) what = text;
-    return ErrorKind::kStandardException;
-  } catch (...) {
-    type = tessil::utility::CurrentExceptionTypeName();
-    return ErrorKind::kOther;
-  }
-}
 
 // Sets checks to the failed checks that the lines of a failure's message name.
 void ReadFailedChecks(const UTF16String& message, std::vector<FailedCheck>& checks) {
@@ -96,19 +51,6 @@ void ReadFailedChecks(const UTF16String& message, std::vector<FailedCheck>& chec
     tessil::utility::AppendUTF16AsUTF8(fileText.data(), fileText.size(), check.file);
     check.text.assign(line.data(), file);
     checks.push_back(std::move(check));
-  }
-}
-
-// Tells whether caught holds a skip, and sets reason to its reason when it does.
-bool IsSkip(const std::exception_ptr& caught, UTF16String& reason) {
-  if (!caught) return false;
-  try {
-    std::rethrow_exception(caught);
-  } catch (const detail::CaseSkipped& skipped) {
-    reason = detail::UTF8ToUTF16Lenient(skipped.Reason());
-    return true;
-  } catch (...) {
-    return false;
   }
 }
 
@@ -156,7 +98,9 @@ void RunEvents::Deliver(const char* event, const Call& call) {
       ListenerError error;
       error.listener = listener;
       error.event = event;
-      Describe(std::current_exception(), error.errorType, error.errorWhat);
+      ExceptionDescription thrown = DescribeCurrentException();
+      error.errorType = std::move(thrown.type);
+      error.errorWhat = std::move(thrown.what);
       listener = nullptr;
       errors_.push_back(std::move(error));
     }
@@ -191,26 +135,23 @@ void RunEvents::CaseStarts(const UTF16String& qualifiedName, std::size_t nameSta
 }
 
 void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
-                         const UTF16String& log, const std::exception_ptr& caught) {
+                         const UTF16String& log, const ExceptionDescription& thrown,
+                         const UTF16String* skipReason) {
   result_.duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::steady_clock::now() - caseStart_);
   result_.elapsedTicks = record.log.Elapsed();
-  const bool skipped = IsSkip(caught, result_.message);
-  result_.errorKind =
-      skipped ? ErrorKind::kNone : Describe(caught, result_.errorType, result_.errorWhat);
-  if (skipped) {
-    result_.errorType.clear();
-    result_.errorWhat.clear();
-  }
-  result_.outcome = skipped                                        ? CaseOutcome::kSkipped
+  result_.errorKind = thrown.kind;
+  result_.errorType.assign(thrown.type);
+  result_.errorWhat.assign(thrown.what);
+  result_.outcome = skipReason != nullptr                          ? CaseOutcome::kSkipped
                     : result_.errorKind == ErrorKind::kNone        ? CaseOutcome::kPassed
                     : result_.errorKind == ErrorKind::kTestFailure ? CaseOutcome::kFailed
                                                                    : CaseOutcome::kError;
   result_.log.assign(log);
   // The failure or error line is all the log holds after its elapsed line.
   const UTF16String& lines = record.log.Lines();
-  if (skipped) {
-    // The message holds the reason already.
+  if (skipReason != nullptr) {
+    result_.message.assign(*skipReason);
   } else if (lines.empty()) {
     result_.message.clear();
   } else {

@@ -60,6 +60,10 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
     const bool modulesLoaded = modules.Load(options.modules, std::cerr, options.strict);
     if (!modulesLoaded) {
       session.Raise(vorn_console::kExitError);
+    } else if (options.listCases) {
+      session.ListCases(options.lines.empty() ? std::string() : options.lines.front());
+    } else if (!options.runCases.empty()) {
+      session.RunCases(options.runCases);
     } else if (!options.lines.empty()) {
       for (const std::string& line : options.lines) {
         if (!session.RunLine(line)) break;

@@ -50,22 +50,12 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include <VornFoundation/Exception.h>
 #include <tessil/UTF16String.h>
 
+#include "Vorn/ExceptionDescription.h"
 #include "Vorn/Export.h"
 #include "Vorn/TestFailure.h"
 #include "Vorn/ValuePrinter.h"
-
-#if defined(__has_include)
-#if __has_include(<cxxabi.h>)
-#include <cxxabi.h>
-#define VORN_DETAIL_HAS_CXXABI 1
-#endif
-#endif
-#ifndef VORN_DETAIL_HAS_CXXABI
-#define VORN_DETAIL_HAS_CXXABI 0
-#endif
 
 namespace Vorn {
 namespace detail {
@@ -114,18 +104,12 @@ VORNUNITTESTING_API void ReportNear(const CheckInfo& check, PrintFunction print,
 // Fails a statement that was to throw and did not.
 VORNUNITTESTING_API void ReportNotThrown(const CheckInfo& check);
 
-// What a statement threw, as the module that caught it sees it.
-struct Thrown {
-  const std::type_info* type;  // its type; null when the runtime cannot tell
-  const char* what;            // the text it carries, or null
-  const UTF16String* message;  // the message of a TestFailure, or null
-};
-
 // Fails a statement that threw what it was not to throw, saying what it threw.
-VORNUNITTESTING_API void ReportThrown(const CheckInfo& check, const Thrown& thrown);
+VORNUNITTESTING_API void ReportThrown(const CheckInfo& check, const ExceptionDescription& thrown);
 
 // Fails, unless the message of what a statement threw is text, saying what it threw.
-VORNUNITTESTING_API void CompareThrownText(const CheckInfo& check, const Thrown& thrown,
+VORNUNITTESTING_API void CompareThrownText(const CheckInfo& check,
+                                           const ExceptionDescription& thrown,
                                            std::string_view text);
 
 // A note of VORN_INFO: print writes it, with object, when a failure is reported while it exists.
@@ -152,39 +136,12 @@ class ScopedNote {
   ~ScopedNote() { PopNote(); }
 };
 
-// Returns the type of the exception being handled, where the compiler's runtime can tell.
-inline const std::type_info* HandledExceptionType() {
-#if VORN_DETAIL_HAS_CXXABI
-  return abi::__cxa_current_exception_type();
-#else
-  return nullptr;
-#endif
+// Fails a statement that threw what it was not to throw; called inside the catch handler, it
+// tells what is being handled. It is inline so that it runs in the module that handles the
+// exception: a Windows DLL may keep the exceptions it handles in a runtime of its own.
+inline void ReportThrown(const CheckInfo& check) {
+  ReportThrown(check, DescribeCurrentException());
 }
-
-// Returns what is being handled; called inside a catch handler. It is inline so that it runs in
-// the module that handles the exception: a Windows DLL may keep the exceptions it handles in a
-// runtime of its own.
-inline Thrown HandledException() {
-  Thrown thrown{nullptr, nullptr, nullptr};
-  try {
-    throw;
-  } catch (const TestFailure& failure) {
-    thrown = Thrown{&typeid(TestFailure), nullptr, &failure.Message()};
-  } catch (const TestError&) {
-    thrown.type = &typeid(TestError);
-  } catch (const Exception& exception) {
-    thrown = Thrown{&typeid(exception), exception.What(), nullptr};
-  } catch (const std::exception& exception) {
-    thrown = Thrown{&typeid(exception), exception.what(), nullptr};
-  } catch (...) {
-    thrown.type = HandledExceptionType();
-  }
-  // The exception is still handled by the caller's handler, so what thrown points to lives on.
-  return thrown;
-}
-
-// Fails a statement that threw what it was not to throw; called inside the catch handler.
-inline void ReportThrown(const CheckInfo& check) { ReportThrown(check, HandledException()); }
 
 enum class Relation { kEq, kNe, kLt, kLe, kGt, kGe };
 
@@ -379,7 +336,7 @@ using vorn_detail_site = ::Vorn::detail::OutsideCaseBody;
       statement;                                                                               \
     } catch (...) {                                                                            \
       vorn_detail_threw = true;                                                                \
-      ::Vorn::detail::CompareThrownText(vorn_detail_check, ::Vorn::detail::HandledException(), \
+      ::Vorn::detail::CompareThrownText(vorn_detail_check, ::Vorn::DescribeCurrentException(), \
                                         text);                                                 \
     }                                                                                          \
     if (!vorn_detail_threw) ::Vorn::detail::ReportNotThrown(vorn_detail_check);                \
