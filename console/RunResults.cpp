@@ -62,7 +62,7 @@ void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
     if (progress_) progress_->Erase();
     for (const Vorn::FailedCheck& check : result.checks) {
       *errors_ << check.file << ':' << check.line
-               << ": failure: " << Utf8(result.name.qualifiedName) << ": " << Utf8(check.text)
+               << ": failure: " << EscapedText(result.name.qualifiedName) << ": " << EscapedText(check.text)
                << '\n';
     }
     errors_->flush();
