@@ -62,8 +62,8 @@ void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
     if (progress_) progress_->Erase();
     for (const Vorn::FailedCheck& check : result.checks) {
       *errors_ << check.file << ':' << check.line
-               << ": failure: " << EscapedText(result.name.qualifiedName) << ": " << EscapedText(check.text)
-               << '\n';
+               << ": failure: " << EscapedText(result.name.qualifiedName) << ": "
+               << EscapedText(check.text) << '\n';
     }
     errors_->flush();
   }
