@@ -65,8 +65,8 @@
 // every hand-written TestCaseBase.
 //
 // All three macros are written at namespace scope. The body of the case Max is a function named
-// Max_Test, so a case may be named after the function it tests; VORN_CHECK, which keeps its own
-// message, names that function (vorn_row_test in a table's body).
+// Max_Test, so a case may be named after the function it tests; the failure messages of the checks
+// written in a body, VORN_CHECK's too, name the running case (root.Parser.Limits.Max).
 #pragma once
 
 #include <string_view>
