@@ -29,8 +29,8 @@
 // A path with an empty segment (empty, or with a leading, trailing or doubled dot) is refused:
 // when the path is a literal, by the compiler; otherwise when the tests are installed, where the
 // first factory of the module that is called throws std::invalid_argument naming the case, its
-// file and line (vorn-console reports it and exits with status 2). A table row whose name is empty or
-// holds a dot is refused the same way.
+// file and line (vorn-console reports it and exits with status 2). A table row whose name is
+// empty or holds a dot is refused the same way.
 //
 // Fresh state. A case's body runs anew for every execution: VORN_TEST's body is a function, and
 // VORN_TEST_F makes a new fixture object for every execution. Running a case twice in one session
