@@ -57,6 +57,11 @@ void RunResults::OnCaseStart(const Vorn::CaseName& name) {
 
 void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
   ++done_;
+  if (result.streamRedirected) {
+    if (progress_) progress_->Erase();
+    *errors_ << "vorn-console: " << Utf8(result.name.qualifiedName)
+             << " redirected the output stream; it was put back after the case" << std::endl;
+  }
   if (result.outcome == Vorn::CaseOutcome::kSkipped) {
     if (progress_) progress_->Erase();
     *errors_ << "vorn-console: skipped: " << Utf8(result.name.qualifiedName) << ": "

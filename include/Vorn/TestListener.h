@@ -66,6 +66,10 @@ struct CaseResult {
   // "class TestError!", the Vorn::Exception's text or "Unknown Error!"; empty for a passed case.
   // For a skipped case, the reason it gave.
   UTF16String message;
+  // The body gave the trace stream another buffer (rdbuf); the runner put the request's own back
+  // after the body, so that the log, the later cases and the summary went where the request's
+  // output goes. What the body wrote meanwhile went to the other buffer.
+  bool streamRedirected = false;
 };
 
 // The start of a run request. Valid during the OnRunStart call only.
