@@ -4,7 +4,8 @@
 #   On a host with dpkg, finds the packages of the groups that are not installed. As root (and
 #   unless VORN_INSTALL_MISSING_PACKAGES is OFF), installs them with apt-get, non-interactively.
 #   Otherwise a missing package stops the configure step with the one apt-get line that installs
-#   all of them; a missing optional package only says so, and the build does without it.
+#   all of them (to be run as root); without an optional one the build goes on, and the part that
+#   does without it says so.
 #   Elsewhere (no dpkg) it does nothing: the checks of each part name what they do not find.
 include_guard(GLOBAL)
 
@@ -87,14 +88,10 @@ function(vorn_ensure_system_packages)
   endif()
 
   set(fix "apt-get install ${names}")
-  if(NOT user STREQUAL "0")
-    set(fix "sudo ${fix}")
-  endif()
   foreach(package IN LISTS missing)
     if(package IN_LIST required)
-      message(FATAL_ERROR "Debian packages this build needs are missing; install them with\n"
-                          "  ${fix}\n")
+      message(FATAL_ERROR "Debian packages this build needs are missing; install them (as root) "
+                          "with\n  ${fix}\n")
     endif()
   endforeach()
-  message(STATUS "Missing optional Debian packages (${fix} adds them): the build does without")
 endfunction()
