@@ -41,5 +41,9 @@ class CaseExecution {
   std::vector<UTF16String> recorded_;
 };
 
+// Returns the failure message ThrowTestFailure makes of text and function, read as UTF-8.
+UTF16String FailureMessage(const std::string& text, const char* file, int line,
+                           const std::string& function);
+
 }  // namespace detail
 }  // namespace Vorn

@@ -22,7 +22,7 @@ bool SelectedCases::Visit(TestCaseBase& testCase) {
   FormQualifiedName(name, qualifiedName_);
   // Every case is asked about, also before the last one: a filter hears of the cases the path
   // selects in walk order, as in the run.
-  const bool covered = Access::Covers(*context_, qualifiedName_);
+  const bool covered = Access::Takes(*context_, testCase, qualifiedName_);
   if (last_ != nullptr && !collecting_) {
     collecting_ = &testCase == last_;
     return true;

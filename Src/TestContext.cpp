@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Contract.h"
+#include "MacroCase.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFilter.h"
 #include "Vorn/TestNames.h"
@@ -53,8 +54,17 @@ void TestContext::StartFilter() const {
   if (filter_ != nullptr && !listed_ && !selection_.empty()) filter_->Start(*selection_.begin());
 }
 
-bool TestContext::FilterAccepts(const UTF16String& qualifiedName) const {
-  return filter_->Accepts(qualifiedName);
+bool TestContext::FilterAccepts(const TestCaseBase& testCase,
+                                const UTF16String& qualifiedName) const {
+  return filter_->AcceptsCase(testCase, qualifiedName);
+}
+
+bool TestContext::Takes(const TestCaseBase& testCase, const UTF16String& qualifiedName) const {
+  if (!IsSelected(qualifiedName)) return false;
+  // Cases named one by one are taken as named.
+  if (listed_) return true;
+  if (!includeDisabled_ && detail::MacroCase::IsDisabled(testCase)) return false;
+  return filter_ == nullptr || FilterAccepts(testCase, qualifiedName);
 }
 
 void TestContext::SetTerminated() { terminated_ = true; }
@@ -68,6 +78,10 @@ void TestContext::RecordFailure(const UTF16String& qualifiedName) {
   failed_.push_back(qualifiedName);
 }
 
+void TestContext::RecordSkip(const UTF16String& qualifiedName) {
+  skipped_.push_back(qualifiedName);
+}
+
 void TestContext::Reset() {
   terminated_ = false;
   verbose_ = false;
@@ -76,6 +90,7 @@ void TestContext::Reset() {
   listed_ = false;
   passed_.clear();
   failed_.clear();
+  skipped_.clear();
 }
 
 void TestContext::PrintSummary() {

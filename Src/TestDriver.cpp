@@ -94,6 +94,10 @@ void TestDriver::SetFilter(TestFilter* filter) { context_.SetFilter(filter); }
 
 TestFilter* TestDriver::Filter() const { return context_.Filter(); }
 
+void TestDriver::SetIncludeDisabled(bool include) { context_.SetIncludeDisabled(include); }
+
+bool TestDriver::IncludeDisabled() const { return context_.IncludeDisabled(); }
+
 void TestDriver::AddTest(Test* test) { root_.AddTest(test); }
 
 void TestDriver::List(const UTF16String& path) { TestRequest(*this).List(path); }

@@ -2,18 +2,18 @@
 #include "ConsoleSession.h"
 
 #include <algorithm>
-#include <exception>
 #include <functional>
 #include <istream>
 #include <ostream>
 
 #include <ConsolePlatform/Files.h>
 #include <ConsolePlatform/Terminal.h>
+#include <Vorn/ExceptionDescription.h>
 #include <Vorn/TestDriver.h>
-#include <VornFoundation/Exception.h>
 #include <tessil/Console.h>
 #include <tessil/UTF16String.h>
 
+#include "CaseList.h"
 #include "ConsoleLine.h"
 #include "EscapedText.h"
 
@@ -110,17 +110,44 @@ bool ConsoleSession::RunLine(const std::string& line) {
     results_.ResetStatus();
   }
   const std::size_t times = name == kRunCommand ? options_.repeat : 1;
-  for (std::size_t time = 0; time < times; ++time) Invoke(parts);
+  for (std::size_t time = 0; time < times; ++time) {
+    Invoke(name, [&parts, this] {
+      tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
+    });
+  }
   return true;
 }
 
-void ConsoleSession::Invoke(const ConsoleLine& parts) {
-  const bool threw = !Call(parts.name, [&parts, this] {
-    tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
+void ConsoleSession::RunCases(const std::vector<std::string>& qualifiedNames) {
+  std::vector<UTF16String> names;
+  for (const std::string& name : qualifiedNames) {
+    names.emplace_back();
+    tessil::utility::UTF8ToUTF16(name, names.back());
+  }
+  for (std::size_t time = 0; time < options_.repeat; ++time) {
+    Invoke(kRunCommand, [&names, this] {
+      Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+      driver->Context().SetTraceOut(out_);
+      driver->RunCases(names);
+    });
+  }
+}
+
+void ConsoleSession::ListCases(const std::string& path) {
+  UTF16String widePath;
+  tessil::utility::UTF8ToUTF16(path, widePath);
+  ResetStream();
+  const bool threw = !Call("--list-cases", [&widePath, this] {
+    out_ << CaseListJson(Vorn::TestDriver::Instance()->EnumerateCases(widePath));
   });
+  EndOutput("--list-cases", threw);
+}
+
+void ConsoleSession::Invoke(const std::string& name, const std::function<void()>& command) {
+  const bool threw = !Call(name, command);
   results_.LineEnded();
   if (junit_) junit_->LineEnded();
-  EndOutput(parts.name, threw);
+  EndOutput(name, threw);
   if (options_.retry != 0 && !threw) RetryFailures();
 }
 
@@ -128,12 +155,14 @@ bool ConsoleSession::Call(const std::string& name, const std::function<void()>& 
   try {
     command();
     return true;
-  } catch (const std::exception& error) {
-    errors_ << "vorn-console: '" << name << "' failed: " << error.what() << std::endl;
-  } catch (const Vorn::Exception& error) {
-    errors_ << "vorn-console: '" << name << "' failed: " << error.What() << std::endl;
   } catch (...) {
-    errors_ << "vorn-console: '" << name << "' failed with an unknown error" << std::endl;
+    const Vorn::ExceptionDescription thrown = Vorn::DescribeCurrentException();
+    errors_ << "vorn-console: '" << name << "' failed";
+    if (thrown.kind == Vorn::ErrorKind::kOther) {
+      errors_ << " with an unknown error" << std::endl;
+    } else {
+      errors_ << ": " << thrown.what << std::endl;
+    }
   }
   Raise(kExitError);
   return false;

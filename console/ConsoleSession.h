@@ -61,6 +61,13 @@ class ConsoleSession {
   // Runs one UTF-8 console line; returns false when the line ends the session.
   bool RunLine(const std::string& line);
 
+  // Runs the cases of these qualified names (UTF-8, as the options' parsing made sure) as one run
+  // request, as a "test.run" line would: repeated, retried and reported alike.
+  void RunCases(const std::vector<std::string>& qualifiedNames);
+
+  // Writes the cases that the UTF-8 path selects as JSON (CaseListJson) to the output.
+  void ListCases(const std::string& path);
+
   // Reads lines from input to its end or to "exit"/"quit", with prompt before each line unless
   // the prompt is empty.
   void RunLines(std::istream& input, const std::string& prompt);
@@ -82,9 +89,9 @@ class ConsoleSession {
 
  private:
   void Help();
-  // Invokes the command of a line once and ends its output; with retry, then runs again the
-  // cases that failed by a check.
-  void Invoke(const ConsoleLine& parts);
+  // Carries out the command named name once and ends its output; with retry, then runs again
+  // the cases that failed by a check.
+  void Invoke(const std::string& name, const std::function<void()>& command);
   // Carries out the command named name, and reports what leaves it; returns false when something
   // did.
   bool Call(const std::string& name, const std::function<void()>& command);

@@ -217,7 +217,12 @@ void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
     return;
   }
   out += ">\n";
-  if (result.outcome != Vorn::CaseOutcome::kPassed) {
+  if (result.outcome == Vorn::CaseOutcome::kSkipped) {
+    ++suite.skipped;
+    out += "      <skipped message=\"";
+    AppendXml(out, result.message, XmlPlace::kAttribute);
+    out += "\"/>\n";
+  } else if (result.outcome != Vorn::CaseOutcome::kPassed) {
     const bool failure = result.outcome == Vorn::CaseOutcome::kFailed;
     ++(failure ? suite.failures : suite.errors);
     const std::size_t begin = out.size();

@@ -43,6 +43,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
   vorn_console::ExitStatus status = vorn_console::kExitOk;
   Vorn::UnitTesting::Initialize();
   if (filter) Vorn::TestDriver::Instance()->SetFilter(&*filter);
+  Vorn::TestDriver::Instance()->SetIncludeDisabled(options.includeDisabled);
   {
     vorn_console::SessionOptions sessionOptions;
     sessionOptions.junitPath = options.junitPath;
@@ -56,9 +57,13 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
     sessionOptions.retry = options.retry;
     sessionOptions.results.retry = options.retry != 0;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
-    const bool modulesLoaded = modules.Load(options.modules, std::cerr);
+    const bool modulesLoaded = modules.Load(options.modules, std::cerr, options.strict);
     if (!modulesLoaded) {
       session.Raise(vorn_console::kExitError);
+    } else if (options.listCases) {
+      session.ListCases(options.lines.empty() ? std::string() : options.lines.front());
+    } else if (!options.runCases.empty()) {
+      session.RunCases(options.runCases);
     } else if (!options.lines.empty()) {
       for (const std::string& line : options.lines) {
         if (!session.RunLine(line)) break;

@@ -11,6 +11,7 @@
 
 namespace Vorn {
 
+class TestCaseBase;
 class TestDriver;
 class TestFilter;
 
@@ -54,12 +55,14 @@ class TestContext {
   TestFilter* Filter() const { return filter_; }
   // Tells the filter, if one is set, that a walk over the selection begins.
   void StartFilter() const;
-  // Tells whether the request takes the case: the selection selects it and the filter, if one is
-  // set, accepts it.
-  bool Covers(const UTF16String& qualifiedName) const {
-    return IsSelected(qualifiedName) &&
-           (filter_ == nullptr || listed_ || FilterAccepts(qualifiedName));
-  }
+  // Tells whether the request takes testCase, named qualifiedName: the selection selects it, it
+  // is not a disabled case unless disabled cases are included, and the filter accepts it; a case
+  // of a request of listed cases is taken when it is listed.
+  bool Takes(const TestCaseBase& testCase, const UTF16String& qualifiedName) const;
+
+  // Makes later requests take disabled cases too, or not; Reset leaves it.
+  void SetIncludeDisabled(bool include) { includeDisabled_ = include; }
+  bool IncludeDisabled() const { return includeDisabled_; }
 
   // Raises the terminated flag; only Reset lowers it.
   void SetTerminated();
@@ -71,6 +74,8 @@ class TestContext {
   void RecordPass(const UTF16String& qualifiedName);
   // Records the qualified name of a case that failed.
   void RecordFailure(const UTF16String& qualifiedName);
+  // Records the qualified name of a case that was skipped: neither passed nor failed.
+  void RecordSkip(const UTF16String& qualifiedName);
 
   // Ends a request: both flags false, selection, listed cases and both lists empty; the stream
   // stays.
@@ -79,7 +84,7 @@ class TestContext {
   // Writes the summary of the request's results to the trace stream.
   void PrintSummary();
 
-  bool FilterAccepts(const UTF16String& qualifiedName) const;
+  bool FilterAccepts(const TestCaseBase& testCase, const UTF16String& qualifiedName) const;
 
   std::set<UTF16String> selection_;
   // The qualified names of a request of listed cases; listed_ tells that it is one.
@@ -89,8 +94,10 @@ class TestContext {
   TestFilter* filter_ = nullptr;
   bool terminated_ = false;
   bool verbose_ = false;
+  bool includeDisabled_ = false;
   std::vector<UTF16String> passed_;
   std::vector<UTF16String> failed_;
+  std::vector<UTF16String> skipped_;
 };
 
 }  // namespace Vorn

@@ -73,6 +73,12 @@ class TestDriver {
   // Returns the filter last set, or null.
   VORNUNITTESTING_API TestFilter* Filter() const;
 
+  // Makes every later listing and run request take the disabled cases (VORN_DISABLED_TEST and
+  // its kin) that its path selects, or, with false, leave them out as it does at first.
+  VORNUNITTESTING_API void SetIncludeDisabled(bool include);
+  // Tells whether requests take the disabled cases.
+  VORNUNITTESTING_API bool IncludeDisabled() const;
+
   // Makes listener receive the events of every later run request; adding it again changes
   // nothing. The caller owns the listener and removes it before destroying it; the driver forgets
   // it at Terminate. A change made during a run takes effect with the next run.
