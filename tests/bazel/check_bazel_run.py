@@ -5,9 +5,13 @@ check_bazel_run.py readme README.md FOLDER
     Writes the README's Bazel workspace into FOLDER: each fenced block after a marker
     "<!-- bazel: NAME -->" becomes the file FOLDER/NAME, as written.
 
-check_bazel_run.py check EVENTS TESTLOGS BIN LABEL...
+check_bazel_run.py filter
+    Prints FILTER.
+
+check_bazel_run.py check EVENTS TESTLOGS BIN [--filtered] LABEL...
     Checks what `bazel test` left: EVENTS is its --build_event_json_file, TESTLOGS and BIN its
-    bazel-testlogs and bazel-bin folders, each LABEL a test it ran, one of EXPECTED below. For each
+    bazel-testlogs and bazel-bin folders, each LABEL a test it ran, one of EXPECTED below (with
+    --filtered: one of FILTERED, run with --test_filter=FILTER). For each
     it checks the status Bazel gave the test and its test.xml files: the shards' cases together are
     the cases the test's module lists for the test's lines, each exactly once, the shards share
     them out evenly, and exactly the expected cases failed or crashed. The listing comes from the
@@ -29,7 +33,7 @@ class Expected:
     """What one test should end with.
 
     status: Bazel's overall status of the test.
-    selection: the console arguments that select the test's cases (its args and one test.list line).
+    selection: the console arguments that list the test's cases (its args and --list-cases PATH).
     outcomes: the cases (display names) that do not pass, each with what its <testcase> holds in
         the final test.xml: "failure" or "error:TYPE".
     first_attempt: the same for the first attempt's report, for a test Bazel ran again.
@@ -44,19 +48,27 @@ class Expected:
 
 EXPECTED = {
     # The README's workspace.
-    "//:squares_tests": Expected("FAILED", ["test.list"], {"Squares.seven": "failure"}),
+    "//:squares_tests": Expected("FAILED", ["--list-cases"], {"Squares.seven": "failure"}),
     "//:squares_but_seven": Expected(
-        "PASSED", ["--exclude", "Squares.seven", "test.list Squares"], {}),
+        "PASSED", ["--exclude", "Squares.seven", "--list-cases", "Squares"], {}),
     # This repository's example and its Bazel checks, from the README's workspace.
-    REPOSITORY + "//examples:example_tests": Expected("PASSED", ["test.list"], {}),
+    REPOSITORY + "//examples:example_tests": Expected("PASSED", ["--list-cases"], {}),
     REPOSITORY + "//tests/bazel:fails_tests": Expected(
-        "FAILED", ["test.list Fails"], {"Fails.Wrong": "failure"}),
+        "FAILED", ["--list-cases", "Fails"], {"Fails.Wrong": "failure"}),
     REPOSITORY + "//tests/bazel:flaky_tests": Expected(
-        "FLAKY", ["test.list Flaky"], {}, first_attempt={"Flaky.Once": "failure"}),
+        "FLAKY", ["--list-cases", "Flaky"], {}, first_attempt={"Flaky.Once": "failure"}),
     REPOSITORY + "//tests/bazel:crashes_tests": Expected(
-        "FAILED", ["test.list Crashes"], {"Crashes.Segv": "error:crash"}),
+        "FAILED", ["--list-cases", "Crashes"], {"Crashes.Segv": "error:crash"}),
     # The example from the same sources as an archive.
-    "@vorn_archive//examples:example_tests": Expected("PASSED", ["test.list"], {}),
+    "@vorn_archive//examples:example_tests": Expected("PASSED", ["--list-cases"], {}),
+}
+
+# The same tests run again with --test_filter=FILTER.
+FILTER = "Squares.*:Parser.Limits.*-Squares.seven"
+FILTERED = {
+    "//:squares_tests": Expected("PASSED", ["--exclude", "Squares.seven", "--list-cases"], {}),
+    REPOSITORY + "//examples:example_tests": Expected(
+        "PASSED", ["--list-cases", "Parser.Limits"], {}),
 }
 
 
@@ -104,8 +116,8 @@ def listed_cases(bin_folder, label, selection):
                          capture_output=True, text=True, check=False)
     if run.returncode != 0:
         raise AssertionError(f"listing {label} ended with {run.returncode}: {run.stderr}")
-    # The banner is two lines, then one line per case, then an empty line.
-    return [line for line in run.stdout.splitlines()[2:] if line]
+    # One JSON object per line, one line per case.
+    return [json.loads(line)["display"] for line in run.stdout.splitlines()]
 
 
 def report_cases(path):
@@ -155,11 +167,11 @@ def check_reports(label, reports, listing, outcomes, problems):
         problems.append(f"{label}: the cases that did not pass are {found}, not {outcomes}")
 
 
-def check(events, testlogs, bin_folder, labels):
+def check(events, testlogs, bin_folder, table, labels):
     problems = []
     found = statuses(events)
     for label in labels:
-        expected = EXPECTED[label]
+        expected = table[label]
         if found.get(label) != expected.status:
             problems.append(f"{label}: Bazel says {found.get(label)}, not {expected.status}")
         package, name = package_path(label)
@@ -196,7 +208,15 @@ def main(arguments):
         write_readme_workspace(arguments[1], arguments[2])
         return 0
     if len(arguments) >= 5 and arguments[0] == "check":
-        return check(arguments[1], arguments[2], arguments[3], arguments[4:])
+        labels = arguments[4:]
+        table = EXPECTED
+        if labels[0] == "--filtered":
+            labels = labels[1:]
+            table = FILTERED
+        return check(arguments[1], arguments[2], arguments[3], table, labels)
+    if arguments == ["filter"]:
+        print(FILTER)
+        return 0
     sys.exit(__doc__)
 
 
