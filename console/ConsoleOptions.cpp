@@ -42,7 +42,7 @@ const char kUsage[] =
     "  --version      print the version\n"
     "  --list-cases   for machines: instead of running lines, write the tests that PATH\n"
     "                 selects (all without PATH), one JSON object a line, with each one's\n"
-    "                 qualified name, and its file and line where known\n"
+    "                 qualified name, its file and line where known, and its tags\n"
     "  --run-case NAME\n"
     "                 instead of running lines, run the test named NAME exactly\n"
     "                 (root.Parser.Max); repeatable: all the names' tests run as one run line\n"

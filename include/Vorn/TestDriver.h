@@ -26,6 +26,8 @@ struct CaseInfo {
   // written as a class, whose place is not known.
   std::string file;
   int line = 0;
+  // The case's tags as it gives them (TestTags::Tags), such as "[slow][db]"; empty for none.
+  std::string tags;
 };
 
 // The singleton that owns the root suite "root" and the one context, and carries out the listing
