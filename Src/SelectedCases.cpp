@@ -41,6 +41,7 @@ bool SelectedCases::Visit(TestCaseBase& testCase) {
       cases_.push_back(std::move(info));
     } else if (collecting_) {
       names_.push_back(CaseName{qualifiedName_, std::move(name)});
+      collected_.push_back(&testCase);
     }
   }
   return true;
