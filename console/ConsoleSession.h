@@ -85,6 +85,10 @@ class ConsoleSession {
   // Returns the worst status seen so far (in a forgiving session: since the last command began).
   ExitStatus Status() const { return WorseStatus(status_, results_.Status()); }
 
+  // Makes the session stop repeating and retrying a line's runs while stop answers true; an empty
+  // function for none.
+  void SetStop(std::function<bool()> stop) { stop_ = std::move(stop); }
+
   // Makes the session forgiving, or strict again.
   void SetForgiving(bool forgiving) { forgiving_ = forgiving; }
 
@@ -124,6 +128,7 @@ class ConsoleSession {
   ExitStatus status_ = kExitOk;
   std::uint64_t shuffledRuns_ = 0;
   bool forgiving_ = false;
+  std::function<bool()> stop_;
   RunResults results_;
   std::unique_ptr<JUnitReport> junit_;
   std::unique_ptr<CrashReport> crash_;
