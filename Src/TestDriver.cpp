@@ -13,6 +13,7 @@
 #include "InternalAccess.h"
 #include "PrintBanner.h"
 #include "RunEvents.h"
+#include "RunOrder.h"
 #include "SelectedCases.h"
 #include "TestLister.h"
 #include "TestRunner.h"
@@ -92,6 +93,10 @@ void TestDriver::SetIncludeDisabled(bool include) { context_.SetIncludeDisabled(
 
 bool TestDriver::IncludeDisabled() const { return context_.IncludeDisabled(); }
 
+void TestDriver::SetShuffle(std::optional<std::uint64_t> seed) { shuffle_ = seed; }
+
+std::optional<std::uint64_t> TestDriver::Shuffle() const { return shuffle_; }
+
 void TestDriver::AddTest(Test* test) { root_.AddTest(test); }
 
 void TestDriver::List(const UTF16String& path) { TestRequest(*this).List(path); }
@@ -150,16 +155,33 @@ void TestRequest::RunSelected(const UTF16String& shown,
   tessil::UTF16OutputStream& out = context.TraceOut();
   PrintBanner(tessil::utility::AsciiToUTF16(kRunTitle), shown, out);
   Access::SetVerbose(context, true);
+  // A shuffled run takes its cases in the order of the tree, as the filter must see them, then
+  // runs them in the order drawn.
+  std::unique_ptr<RunOrder> order;
+  if (const std::optional<std::uint64_t> seed = driver_.Shuffle()) {
+    Access::StartFilter(context);
+    SelectedCases walk(context, true);
+    Access::Root(driver_).Accept(walk);
+    order.reset(new RunOrder{std::move(walk.CollectedCases()), std::move(walk.Names())});
+    Shuffle(*order, *seed);
+  }
   // Run events, only while a listener is registered.
   std::unique_ptr<RunEvents> events;
   if (std::any_of(listeners.begin(), listeners.end(),
                   [](const TestListener* listener) { return listener != nullptr; })) {
-    events.reset(new RunEvents(listeners, Access::Root(driver_), context));
+    events.reset(
+        new RunEvents(listeners, Access::Root(driver_), context, order.get(), driver_.Shuffle()));
     events->RunStarts(shown);
   }
-  Access::StartFilter(context);
   TestRunner runner(context, events.get());
-  Access::Root(driver_).Accept(runner);
+  if (order) {
+    for (std::size_t i = 0; i < order->cases.size(); ++i) {
+      if (!runner.RunListed(*order->cases[i], order->names[i])) break;
+    }
+  } else {
+    Access::StartFilter(context);
+    Access::Root(driver_).Accept(runner);
+  }
   out << std::endl;
   Access::PrintSummary(context);
   out.flush();

@@ -44,17 +44,26 @@ bool TestRunner::VisitLeave(TestSuite& suite) {
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (Access::Takes(*context_, testCase, qualifiedName_)) {
-    if (Access::Verbose(*context_)) {
-      // The line goes out in one insertion: "Running: ", the display path, the case's name.
-      line_.assign(kRunning);
-      line_.append(path_, DisplayStart(), UTF16String::npos);
-      line_.append(name);
-      context_->TraceOut() << line_ << std::endl;
-    }
-    RunTest(testCase, qualifiedName_);
-  }
+  if (Access::Takes(*context_, testCase, qualifiedName_)) AnnounceAndRun(testCase, name);
   return !Access::Terminated(*context_);
+}
+
+bool TestRunner::RunListed(TestCaseBase& testCase, const CaseName& name) {
+  SetPathOf(name.qualifiedName, name.name.size());
+  qualifiedName_.assign(name.qualifiedName);
+  AnnounceAndRun(testCase, name.name);
+  return !Access::Terminated(*context_);
+}
+
+void TestRunner::AnnounceAndRun(TestCaseBase& testCase, const UTF16String& name) {
+  if (Access::Verbose(*context_)) {
+    // The line goes out in one insertion: "Running: ", the display path, the case's name.
+    line_.assign(kRunning);
+    line_.append(path_, DisplayStart(), UTF16String::npos);
+    line_.append(name);
+    context_->TraceOut() << line_ << std::endl;
+  }
+  RunTest(testCase, qualifiedName_);
 }
 
 TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) { return logs_.Fresh(qualifiedName); }

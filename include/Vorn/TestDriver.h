@@ -1,6 +1,8 @@
 // The process-wide test driver: the root suite, the context and the two requests.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct CaseInfo {
   // written as a class, whose place is not known.
   std::string file;
   int line = 0;
+  // The case's tags as it gives them (TestTags::Tags), such as "[slow][db]"; empty for none.
+  std::string tags;
 };
 
 // The singleton that owns the root suite "root" and the one context, and carries out the listing
@@ -81,6 +85,16 @@ class TestDriver {
   // Tells whether requests take the disabled cases.
   VORNUNITTESTING_API bool IncludeDisabled() const;
 
+  // Makes every later run request run the cases it takes in an order drawn from seed, shuffled
+  // across the whole run rather than suite by suite: the same seed over the same cases gives the
+  // same order on every platform. Which cases run does not change, and the filter still sees them
+  // in the order of the tree, so a shard keeps the same cases whatever the seed; listings keep
+  // that order. Nothing, as at first, runs them in the order of the tree. Set it between
+  // requests, not during one.
+  VORNUNITTESTING_API void SetShuffle(std::optional<std::uint64_t> seed);
+  // Returns the seed last set, or nothing.
+  VORNUNITTESTING_API std::optional<std::uint64_t> Shuffle() const;
+
   // Makes listener receive the events of every later run request; adding it again changes
   // nothing. The caller owns the listener and removes it before destroying it; the driver forgets
   // it at Terminate. A change made during a run takes effect with the next run.
@@ -103,6 +117,7 @@ class TestDriver {
   TestSuite root_;
   TestContext context_;
   std::vector<TestListener*> listeners_;
+  std::optional<std::uint64_t> shuffle_;
 };
 
 }  // namespace Vorn
