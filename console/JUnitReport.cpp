@@ -156,6 +156,11 @@ void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
   AppendAttribute(suite.name, "name", start.Selection());
   suite.stamp = " timestamp=\"" + Timestamp(std::time(nullptr)) + "\"";
   AppendNarrowAttribute(suite.stamp, "hostname", hostname_);
+  // The seed a shuffled run drew its order from, so that --seed runs the same order again.
+  if (const std::optional<std::uint64_t> seed = start.ShuffleSeed()) {
+    suite.cases = "    <properties>\n      <property name=\"shuffle-seed\" value=\"" +
+                  std::to_string(*seed) + "\"/>\n    </properties>\n";
+  }
   suites_.push_back(std::move(suite));
   open_ = true;
   // Every selected case as a crash would leave it unrun, made once for the run.
