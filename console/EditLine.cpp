@@ -57,13 +57,12 @@ const LibEdit* LoadLibEdit() {
     if (library == nullptr) return nullptr;
     static LibEdit functions;
 #define VORN_RESOLVE(name) Resolve(library, #name, functions.name)
-    const bool complete = VORN_RESOLVE(el_init) && VORN_RESOLVE(el_end) && VORN_RESOLVE(el_reset) &&
-                          VORN_RESOLVE(el_gets) && VORN_RESOLVE(el_set) && VORN_RESOLVE(el_wset) &&
-                          VORN_RESOLVE(el_get) && VORN_RESOLVE(el_source) &&
-                          VORN_RESOLVE(el_resize) && VORN_RESOLVE(el_line) &&
-                          VORN_RESOLVE(el_insertstr) && VORN_RESOLVE(el_deletestr) &&
-                          VORN_RESOLVE(history_init) && VORN_RESOLVE(history_end) &&
-                          VORN_RESOLVE(history);
+    const bool complete =
+        VORN_RESOLVE(el_init) && VORN_RESOLVE(el_end) && VORN_RESOLVE(el_reset) &&
+        VORN_RESOLVE(el_gets) && VORN_RESOLVE(el_set) && VORN_RESOLVE(el_wset) &&
+        VORN_RESOLVE(el_get) && VORN_RESOLVE(el_source) && VORN_RESOLVE(el_resize) &&
+        VORN_RESOLVE(el_line) && VORN_RESOLVE(el_insertstr) && VORN_RESOLVE(el_deletestr) &&
+        VORN_RESOLVE(history_init) && VORN_RESOLVE(history_end) && VORN_RESOLVE(history);
 #undef VORN_RESOLVE
     // The library stays loaded for the rest of the process: the editor's callbacks run inside it.
     return complete ? &functions : nullptr;
@@ -152,7 +151,7 @@ class EditLineEditing : public LineEditor::Editing {
     // The narrow el_set copies the name and the help text of a function and never frees them;
     // the wide one keeps the pointers, to texts that live as long as the program.
     libedit->el_wset(editLine_, EL_ADDFN, L"vorn-complete", L"Completes a command or a test path",
-            &EditLineEditing::Complete);
+                     &EditLineEditing::Complete);
     libedit->el_set(editLine_, EL_BIND, "^I", "vorn-complete", nullptr);
     // The person's own ~/.editrc comes last and may change any of it.
     libedit->el_source(editLine_, nullptr);
