@@ -3,17 +3,12 @@
 #include "RunEvents.h"
 #include "InternalAccess.h"
 
-#include <exception>
-#include <typeinfo>
 #include <utility>
 
-#include <VornFoundation/Exception.h>
-#include <tessil/TypeName.h>
-
 #include "SelectedCases.h"
-#include "SelectionPath.h"
 #include "TestLog.h"
-#include "Vorn/TestFailure.h"
+#include "Vorn/ExceptionDescription.h"
+#include "Vorn/TestNames.h"
 
 namespace Vorn {
 
@@ -22,41 +17,40 @@ using Access = detail::InternalAccess;
 }  // namespace
 namespace {
 
-// The type of what is being handled: the thrown type where the runtime can name it, otherwise
-// the type the handler knows.
-std::string HandledType(const std::type_info& known) {
-  std::string type = tessil::utility::CurrentExceptionTypeName();
-  return type.empty() ? tessil::utility::TypeName(known) : type;
-}
-
-// Tells what the exception is: its kind, its type as written in source and its narrow text.
-ErrorKind Describe(const std::exception_ptr& caught, std::string& type, std::string& what) {
-  type.clear();
-  what.clear();
-  if (!caught) return ErrorKind::kNone;
-  try {
-    std::rethrow_exception(caught);
-  } catch (const TestFailure& failure) {
-    type = HandledType(typeid(failure));
-    what = tessil::utility::UTF16ToUTF8(failure.Message());
-    return ErrorKind::kTestFailure;
-  } catch (const TestError& error) {
-    type = HandledType(typeid(error));
-    const char16_t* description = TestError::Description();
-    tessil::utility::AppendUTF16AsUTF8(description, std::char_traits<char16_t>::length(description),
-                                       what);
-    return ErrorKind::kTestError;
-  } catch (const Exception& exception) {
-    type = tessil::utility::TypeName(typeid(exception));
-    if (const char* text = exception.What()) what = text;
-    return ErrorKind::kException;
-  } catch (const std::exception& exception) {
-    type = tessil::utility::TypeName(typeid(exception));
-    if (const char* text = exception.what()) what = text;
-    return ErrorKind::kStandardException;
-  } catch (...) {
-    type = tessil::utility::CurrentExceptionTypeName();
-    return ErrorKind::kOther;
+// Sets checks to the failed checks that the lines of a failure's message name.
+void ReadFailedChecks(const UTF16String& message, std::vector<FailedCheck>& checks) {
+  checks.clear();
+  constexpr std::u16string_view kFile = u"; file: ";
+  constexpr std::u16string_view kLine = u"; line: ";
+  constexpr std::u16string_view kFunction = u"; function: ";
+  const std::u16string_view text(message.data(), message.size());
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(u'\n', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    const std::u16string_view line = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t function = line.rfind(kFunction);
+    if (function == std::u16string_view::npos) continue;
+    const std::size_t number = line.rfind(kLine, function);
+    if (number == std::u16string_view::npos) continue;
+    const std::size_t file = line.rfind(kFile, number);
+    if (file == std::u16string_view::npos) continue;
+    FailedCheck check;
+    bool negative = false;
+    for (std::size_t i = number + kLine.size(); i < function; ++i) {
+      const char16_t c = line[i];
+      if (c == u'-' && i == number + kLine.size()) {
+        negative = true;
+      } else if (c >= u'0' && c <= u'9') {
+        check.line = check.line * 10 + (c - u'0');
+      }
+    }
+    if (negative) check.line = -check.line;
+    const std::u16string_view fileText =
+        line.substr(file + kFile.size(), number - file - kFile.size());
+    tessil::utility::AppendUTF16AsUTF8(fileText.data(), fileText.size(), check.file);
+    check.text.assign(line.data(), file);
+    checks.push_back(std::move(check));
   }
 }
 
@@ -104,7 +98,9 @@ void RunEvents::Deliver(const char* event, const Call& call) {
       ListenerError error;
       error.listener = listener;
       error.event = event;
-      Describe(std::current_exception(), error.errorType, error.errorWhat);
+      ExceptionDescription thrown = DescribeCurrentException();
+      error.errorType = std::move(thrown.type);
+      error.errorWhat = std::move(thrown.what);
       listener = nullptr;
       errors_.push_back(std::move(error));
     }
@@ -125,7 +121,7 @@ void RunEvents::Send(const char* event, const Call& call) {
 
 void RunEvents::RunStarts(const UTF16String& path) {
   path_ = path;
-  selection_ = SelectionPath(path);
+  selection_ = TestNames::Normalise(path);
   const RunStart start(path_, selection_, *root_, *context_);
   Send("OnRunStart", [&start](TestListener& listener) { listener.OnRunStart(start); });
 }
@@ -139,21 +135,32 @@ void RunEvents::CaseStarts(const UTF16String& qualifiedName, std::size_t nameSta
 }
 
 void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
-                         const UTF16String& log, const std::exception_ptr& caught) {
+                         const UTF16String& log, const ExceptionDescription& thrown,
+                         const UTF16String* skipReason) {
   result_.duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::steady_clock::now() - caseStart_);
   result_.elapsedTicks = record.log.Elapsed();
-  result_.errorKind = Describe(caught, result_.errorType, result_.errorWhat);
-  result_.outcome = result_.errorKind == ErrorKind::kNone          ? CaseOutcome::kPassed
+  result_.errorKind = thrown.kind;
+  result_.errorType.assign(thrown.type);
+  result_.errorWhat.assign(thrown.what);
+  result_.outcome = skipReason != nullptr                          ? CaseOutcome::kSkipped
+                    : result_.errorKind == ErrorKind::kNone        ? CaseOutcome::kPassed
                     : result_.errorKind == ErrorKind::kTestFailure ? CaseOutcome::kFailed
                                                                    : CaseOutcome::kError;
   result_.log.assign(log);
   // The failure or error line is all the log holds after its elapsed line.
   const UTF16String& lines = record.log.Lines();
-  if (lines.empty()) {
+  if (skipReason != nullptr) {
+    result_.message.assign(*skipReason);
+  } else if (lines.empty()) {
     result_.message.clear();
   } else {
     result_.message.assign(lines, 0, lines.back() == u'\n' ? lines.size() - 1 : lines.size());
+  }
+  if (result_.outcome == CaseOutcome::kFailed) {
+    ReadFailedChecks(result_.message, result_.checks);
+  } else {
+    result_.checks.clear();
   }
   if (last_ == nullptr && Access::Terminated(*context_)) last_ = &testCase;
   const CaseResult& result = result_;
@@ -166,6 +173,7 @@ void RunEvents::RunEnds() {
   summary.selection = selection_;
   summary.failed = static_cast<std::int64_t>(Access::Failed(*context_).size());
   summary.run = static_cast<std::int64_t>(Access::Passed(*context_).size()) + summary.failed;
+  summary.skipped = static_cast<std::int64_t>(Access::Skipped(*context_).size());
   summary.terminated = Access::Terminated(*context_);
   if (summary.terminated && last_ != nullptr) {
     // A walk of its own: the run's walk stops right after the case that ended it.

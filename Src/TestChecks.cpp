@@ -1,13 +1,12 @@
 // Failed checks and expectations: their messages, and where each one goes.
 #include "Vorn/TestChecks.h"
 
-#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <string_view>
-#include <typeinfo>
+#include <vector>
 
 #include "CaseExecution.h"
-#include "UTF8Decoding.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {
@@ -35,6 +34,22 @@ Scratch& ScratchTexts() {
   return scratch;
 }
 
+// The notes of VORN_INFO in scope, outermost first.
+std::vector<Note>& Notes() {
+  thread_local std::vector<Note> notes;
+  return notes;
+}
+
+// Appends a line for each note in scope to message.
+void AppendNotes(UTF16String& message) {
+  for (const Note& note : Notes()) {
+    std::ostringstream text;
+    note.print(text, note.object);
+    message.append(u"\n    info: ");
+    message.append(tessil::utility::UTF8ToUTF16Lenient(text.str()));
+  }
+}
+
 // Sets function to the function text of the message: the running case inside a case's body.
 void SetFunctionText(const CheckInfo& check, std::string& function) {
   const CaseExecution* running = check.inCaseBody ? CaseExecution::Current() : nullptr;
@@ -56,9 +71,9 @@ void SetFailureMessage(const std::string& text, const std::string& function, con
     ThrowTestFailure(asciiText ? text.c_str() : "", check.file, check.line,
                      asciiFunction ? function.c_str() : "");
   } catch (const TestFailure& failure) {
-    message = asciiText ? UTF16String() : UTF8ToUTF16Lenient(text);
+    message = asciiText ? UTF16String() : tessil::utility::UTF8ToUTF16Lenient(text);
     message.append(failure.Message());
-    if (!asciiFunction) message.append(UTF8ToUTF16Lenient(function));
+    if (!asciiFunction) message.append(tessil::utility::UTF8ToUTF16Lenient(function));
   }
 }
 
@@ -68,26 +83,13 @@ void Report(const CheckInfo& check) {
   SetFunctionText(check, scratch.function);
   CaseExecution* running = CaseExecution::Current();
   const bool record = check.kind == FailureKind::kExpectation && running != nullptr;
-  if (!record && IsPlainAscii(scratch.text) && IsPlainAscii(scratch.function)) {
+  if (!record && Notes().empty() && IsPlainAscii(scratch.text) && IsPlainAscii(scratch.function)) {
     ThrowTestFailure(scratch.text.c_str(), check.file, check.line, scratch.function.c_str());
   }
   SetFailureMessage(scratch.text, scratch.function, check, scratch.message);
+  AppendNotes(scratch.message);
   if (!record) throw TestFailure(scratch.message);
   running->Record(scratch.message);
-}
-
-// Returns a type's name as the source spells it, where the compiler's runtime can tell.
-std::string TypeName(const std::type_info* type) {
-  if (type == nullptr) return "an exception of unknown type";
-  std::string name = type->name();
-#if VORN_DETAIL_HAS_CXXABI
-  int status = 0;
-  if (char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status)) {
-    name = readable;
-    std::free(readable);
-  }
-#endif
-  return name;
 }
 
 std::string Quoted(std::string_view text) { return ValueText(text); }
@@ -107,6 +109,14 @@ std::string& SetComparedText(const CheckInfo& check, PrintFunction printA, const
 
 }  // namespace
 
+UTF16String FailureMessage(const std::string& text, const char* file, int line,
+                           const std::string& function) {
+  const CheckInfo site{file, nullptr, "", line, FailureKind::kCheck, false};
+  UTF16String message;
+  SetFailureMessage(text, function, site, message);
+  return message;
+}
+
 void ReportFailure(const CheckInfo& check) {
   ScratchTexts().text.assign(check.text);
   Report(check);
@@ -117,6 +127,70 @@ void ReportComparison(const CheckInfo& check, PrintFunction printA, const void* 
   SetComparedText(check, printA, a, printB, b) += ')';
   Report(check);
 }
+
+void ReportTextComparison(const CheckInfo& check, PrintFunction printA, const void* a,
+                          PrintFunction printB, const void* b, std::string_view textA,
+                          std::string_view textB) {
+  std::string& text = SetComparedText(check, printA, a, printB, b);
+  text += ')';
+  constexpr std::size_t kLine = 64;
+  constexpr std::size_t kContext = 16;
+  const bool long_ = textA.size() > kLine || textB.size() > kLine ||
+                     textA.find('\n') != std::string_view::npos ||
+                     textB.find('\n') != std::string_view::npos;
+  if (long_) {
+    std::size_t index = 0;
+    while (index < textA.size() && index < textB.size() && textA[index] == textB[index]) ++index;
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+      if (textA[i] == '\n') {
+        ++line;
+        lineStart = i + 1;
+      }
+    }
+    // The context starts at a byte that begins a UTF-8 character.
+    std::size_t from = index > kContext ? index - kContext : 0;
+    while (from > 0 && (static_cast<unsigned char>(textA[from]) & 0xC0) == 0x80) --from;
+    const auto around = [&](std::string_view whole) {
+      std::string_view part = whole.substr(from, index - from + kContext);
+      std::size_t end = part.size();
+      while (end < whole.size() - from && end > 0 &&
+             (static_cast<unsigned char>(whole[from + end]) & 0xC0) == 0x80) {
+        --end;
+      }
+      part = part.substr(0, end);
+      std::string shown = from > 0 ? "..." : "";
+      shown += Quoted(part);
+      if (from + part.size() < whole.size()) shown += "...";
+      return shown;
+    };
+    text += ", first difference at index ";
+    text += std::to_string(index);
+    text += " (line ";
+    text += std::to_string(line);
+    text += ", column ";
+    text += std::to_string(index - lineStart + 1);
+    text += "): ";
+    text += around(textA);
+    text += " vs ";
+    text += around(textB);
+  }
+  Report(check);
+}
+
+void CompareThrownText(const CheckInfo& check, const ExceptionDescription& thrown,
+                       std::string_view text) {
+  const bool hasText = thrown.kind == ErrorKind::kTestFailure ||
+                       thrown.kind == ErrorKind::kException ||
+                       thrown.kind == ErrorKind::kStandardException;
+  if (hasText && thrown.what == text) return;
+  ReportThrown(check, thrown);
+}
+
+void PushNote(const Note& note) { Notes().push_back(note); }
+
+void PopNote() { Notes().pop_back(); }
 
 void ReportNear(const CheckInfo& check, PrintFunction print, const void* a, const void* b,
                 const void* difference, const void* tolerance) {
@@ -136,15 +210,13 @@ void ReportNotThrown(const CheckInfo& check) {
   Report(check);
 }
 
-void ReportThrown(const CheckInfo& check, const Thrown& thrown) {
+void ReportThrown(const CheckInfo& check, const ExceptionDescription& thrown) {
   std::string& text = ScratchTexts().text;
   text.assign(check.text);
   text += " (it threw ";
-  text += TypeName(thrown.type);
-  if (thrown.message != nullptr) {
-    text += ": ";
-    text += Quoted(tessil::utility::UTF16ToUTF8(*thrown.message));
-  } else if (thrown.what != nullptr) {
+  text += thrown.type.empty() ? "an exception of unknown type" : thrown.type;
+  // TestError's text is its type's name once more.
+  if (!thrown.what.empty() && thrown.kind != ErrorKind::kTestError) {
     text += ": ";
     text += Quoted(thrown.what);
   }

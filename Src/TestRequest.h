@@ -2,12 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <tessil/UTF16String.h>
 
-namespace Vorn {
+#include "Vorn/TestDriver.h"
 
-class TestDriver;
+namespace Vorn {
 
 // Returns the serial number of the driver built last (1 for the first); 0 before any.
 std::uint64_t CurrentDriverSerial();
@@ -31,8 +32,17 @@ class TestRequest {
   void List(const UTF16String& path);
   // Runs the test cases that path selects, as TestDriver::Run does.
   void Run(const UTF16String& path);
+  // Runs the cases of these qualified names, as TestDriver::RunCases does: with the events going
+  // to listeners when it is not null, else to the registered ones.
+  void RunCases(const std::vector<UTF16String>& qualifiedNames,
+                const std::vector<TestListener*>* listeners);
+  // Returns the cases a listing of path shows, as TestDriver::EnumerateCases does.
+  std::vector<CaseInfo> EnumerateCases(const UTF16String& path);
 
  private:
+  // Runs what the context's selection holds, its banner showing shown.
+  void RunSelected(const UTF16String& shown, const std::vector<TestListener*>& listeners);
+
   TestDriver& driver_;
 };
 

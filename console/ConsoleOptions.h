@@ -43,12 +43,27 @@ struct ConsoleOptions {
   bool exact = false;
   // The paths whose cases every line leaves out.
   std::vector<std::string> excludes;
+  // The wildcard patterns of --filter, as given: a line keeps the cases that match one of those
+  // without a leading "-" (any case when there is none) and none of those with it.
+  std::vector<std::string> filters;
+  // The tags of --tag: a line keeps the cases that carry one of them (any case when none is given).
+  std::vector<std::string> tags;
+  // The tags of --exclude-tag: a line leaves out the cases that carry one of them.
+  std::vector<std::string> excludedTags;
   // The shard every line runs and lists; none: the whole selection.
   std::optional<Shard> shard;
   // How many times each run line runs.
   std::size_t repeat = 1;
   // How many more times a case that failed by a check runs alone until it passes.
   std::size_t retry = 0;
+  // Write the cases that the one line (a path) selects as JSON instead of running lines.
+  bool listCases = false;
+  // The qualified names of the cases to run in one request instead of lines.
+  std::vector<std::string> runCases;
+  // The lines take the disabled cases too.
+  bool includeDisabled = false;
+  // Two cases with one qualified name are an error, not a warning.
+  bool strict = false;
 };
 
 // Reads a count: decimal digits only, at most nine of them.

@@ -2,21 +2,20 @@
 #include "ConsoleSession.h"
 
 #include <algorithm>
-#include <exception>
+#include <functional>
 #include <istream>
-#include <optional>
 #include <ostream>
 
 #include <ConsolePlatform/Files.h>
 #include <ConsolePlatform/Terminal.h>
+#include <Vorn/ExceptionDescription.h>
 #include <Vorn/TestDriver.h>
-#include <VornFoundation/Exception.h>
 #include <tessil/Console.h>
 #include <tessil/UTF16String.h>
 
+#include "CaseList.h"
 #include "ConsoleLine.h"
 #include "EscapedText.h"
-#include "SelectionFilter.h"
 
 namespace vorn_console {
 namespace {
@@ -78,7 +77,7 @@ void ConsoleSession::Finish() {
   if (!junit_) return;
   std::string error;
   if (!junit_->Write(options_.junitPath, error)) {
-    errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
+    errors_ << "vorn-console: cannot write the JUnit report " << EscapedText(error) << std::endl;
     Raise(kExitError);
   }
 }
@@ -111,29 +110,59 @@ bool ConsoleSession::RunLine(const std::string& line) {
     results_.ResetStatus();
   }
   const std::size_t times = name == kRunCommand ? options_.repeat : 1;
-  for (std::size_t time = 0; time < times; ++time) Invoke(parts);
+  for (std::size_t time = 0; time < times && !(stop_ && stop_()); ++time) {
+    Invoke(name, [&parts, this] {
+      tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
+    });
+  }
   return true;
 }
 
-void ConsoleSession::Invoke(const ConsoleLine& parts) {
-  const bool threw = !Call(parts.name, parts.wideName, parts.wideArguments);
+void ConsoleSession::RunCases(const std::vector<std::string>& qualifiedNames) {
+  std::vector<UTF16String> names;
+  for (const std::string& name : qualifiedNames) {
+    names.emplace_back();
+    tessil::utility::UTF8ToUTF16(name, names.back());
+  }
+  for (std::size_t time = 0; time < options_.repeat; ++time) {
+    Invoke(kRunCommand, [&names, this] {
+      Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+      driver->Context().SetTraceOut(out_);
+      driver->RunCases(names);
+    });
+  }
+}
+
+void ConsoleSession::ListCases(const std::string& path) {
+  UTF16String widePath;
+  tessil::utility::UTF8ToUTF16(path, widePath);
+  ResetStream();
+  const bool threw = !Call("--list-cases", [&widePath, this] {
+    out_ << CaseListJson(Vorn::TestDriver::Instance()->EnumerateCases(widePath));
+  });
+  EndOutput("--list-cases", threw);
+}
+
+void ConsoleSession::Invoke(const std::string& name, const std::function<void()>& command) {
+  const bool threw = !Call(name, command);
   results_.LineEnded();
   if (junit_) junit_->LineEnded();
-  EndOutput(parts.name, threw);
+  EndOutput(name, threw);
   if (options_.retry != 0 && !threw) RetryFailures();
 }
 
-bool ConsoleSession::Call(const std::string& name, const UTF16String& wideName,
-                          const UTF16String& wideArguments) {
+bool ConsoleSession::Call(const std::string& name, const std::function<void()>& command) {
   try {
-    tessil::console::CommandRegistry::Invoke(wideName, wideArguments, out_);
+    command();
     return true;
-  } catch (const std::exception& error) {
-    errors_ << "vorn-console: '" << name << "' failed: " << error.what() << std::endl;
-  } catch (const Vorn::Exception& error) {
-    errors_ << "vorn-console: '" << name << "' failed: " << error.What() << std::endl;
   } catch (...) {
-    errors_ << "vorn-console: '" << name << "' failed with an unknown error" << std::endl;
+    const Vorn::ExceptionDescription thrown = Vorn::DescribeCurrentException();
+    errors_ << "vorn-console: '" << EscapedText(name) << "' failed";
+    if (thrown.kind == Vorn::ErrorKind::kOther) {
+      errors_ << " with an unknown error" << std::endl;
+    } else {
+      errors_ << ": " << EscapedText(thrown.what) << std::endl;
+    }
   }
   Raise(kExitError);
   return false;
@@ -143,7 +172,7 @@ void ConsoleSession::RetryFailures() {
   for (const Vorn::CaseName& name : results_.TakeRetries()) {
     std::vector<CaseAttempt> failed;
     bool passed = false;
-    while (!passed && failed.size() < options_.retry) {
+    while (!passed && failed.size() < options_.retry && !(stop_ && stop_())) {
       const std::vector<CaseAttempt> attempts = RunAlone(name.qualifiedName);
       // A run that could not be made, or that found the case no more, ends the retries.
       if (attempts.empty()) break;
@@ -158,21 +187,14 @@ void ConsoleSession::RetryFailures() {
 }
 
 std::vector<CaseAttempt> ConsoleSession::RunAlone(const UTF16String& qualifiedName) {
-  // The run has a block of its own in the output; its events go to a recorder only, and the
-  // run options' filter gives way to one that takes this case alone.
-  Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
-  Vorn::TestFilter* filter = driver->Filter();
-  SelectionFilter alone(true, {}, std::nullopt);
+  // The run has a block of its own in the output; its events go to a recorder and the crash
+  // report only, and the case runs whatever the run options' filter takes.
   AttemptRecorder recorder;
-  driver->RemoveListener(junit_.get());
-  driver->RemoveListener(&results_);
-  driver->AddListener(&recorder);
-  driver->SetFilter(&alone);
-  const bool threw = !Call(kRunCommand, tessil::utility::AsciiToUTF16(kRunCommand), qualifiedName);
-  driver->SetFilter(filter);
-  driver->RemoveListener(&recorder);
-  driver->AddListener(&results_);
-  if (junit_) driver->AddListener(junit_.get());
+  const bool threw = !Call(kRunCommand, [&] {
+    Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+    driver->Context().SetTraceOut(out_);
+    driver->RunCases({qualifiedName}, {&recorder, crash_.get()});
+  });
   EndOutput(kRunCommand, threw);
   return threw ? std::vector<CaseAttempt>() : recorder.Attempts();
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -60,6 +61,13 @@ class ConsoleSession {
   // Runs one UTF-8 console line; returns false when the line ends the session.
   bool RunLine(const std::string& line);
 
+  // Runs the cases of these qualified names (UTF-8, as the options' parsing made sure) as one run
+  // request, as a "test.run" line would: repeated, retried and reported alike.
+  void RunCases(const std::vector<std::string>& qualifiedNames);
+
+  // Writes the cases that the UTF-8 path selects as JSON (CaseListJson) to the output.
+  void ListCases(const std::string& path);
+
   // Reads lines from input to its end or to "exit"/"quit", with prompt before each line unless
   // the prompt is empty.
   void RunLines(std::istream& input, const std::string& prompt);
@@ -73,6 +81,10 @@ class ConsoleSession {
   // Returns the worst status seen so far (in a forgiving session: since the last command began).
   ExitStatus Status() const { return WorseStatus(status_, results_.Status()); }
 
+  // Makes the session stop repeating and retrying a line's runs while stop answers true; an empty
+  // function for none.
+  void SetStop(std::function<bool()> stop) { stop_ = std::move(stop); }
+
   // Makes the session forgiving, or strict again.
   void SetForgiving(bool forgiving) { forgiving_ = forgiving; }
 
@@ -81,11 +93,12 @@ class ConsoleSession {
 
  private:
   void Help();
-  // Invokes the command of a line once and ends its output; with retry, then runs again the
-  // cases that failed by a check.
-  void Invoke(const ConsoleLine& parts);
-  // Invokes a command, and reports what leaves it; returns false when something did.
-  bool Call(const std::string& name, const UTF16String& wideName, const UTF16String& wideArguments);
+  // Carries out the command named name once and ends its output; with retry, then runs again
+  // the cases that failed by a check.
+  void Invoke(const std::string& name, const std::function<void()>& command);
+  // Carries out the command named name, and reports what leaves it; returns false when something
+  // did.
+  bool Call(const std::string& name, const std::function<void()>& command);
   // Runs the failed cases of the last run again, each up to retry times, and settles them.
   void RetryFailures();
   // Runs the cases named qualifiedName alone, and returns how each ended; nothing when the run
@@ -108,6 +121,7 @@ class ConsoleSession {
   std::ostream& errors_;
   ExitStatus status_ = kExitOk;
   bool forgiving_ = false;
+  std::function<bool()> stop_;
   RunResults results_;
   std::unique_ptr<JUnitReport> junit_;
   std::unique_ptr<CrashReport> crash_;

@@ -98,7 +98,10 @@ void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
     suite.names.push_back(result.name);
   }
   testCase.time = result.duration;
-  if (result.outcome != Vorn::CaseOutcome::kPassed) {
+  if (result.outcome == Vorn::CaseOutcome::kSkipped) {
+    testCase.status = ReportStatus::kSkipped;
+    testCase.skipped = result.message;
+  } else if (result.outcome != Vorn::CaseOutcome::kPassed) {
     const bool failure = result.outcome == Vorn::CaseOutcome::kFailed;
     testCase.status = failure ? ReportStatus::kFailed : ReportStatus::kError;
     testCase.problems.push_back(

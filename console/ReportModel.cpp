@@ -1,6 +1,8 @@
 // Rendering the report model as JUnit XML.
 #include "ReportModel.h"
 
+#include <Vorn/TestNames.h>
+
 namespace vorn_console {
 namespace {
 
@@ -64,8 +66,8 @@ void CaseStart(XmlWriter& out, const Vorn::CaseName& name, std::chrono::nanoseco
   out.AttributeValue(name.name.data(), name.name.size());
   out.Raw("\" classname=\"");
   const UTF16String& qualified = name.qualifiedName;
-  const std::size_t end = qualified.size() - name.name.size();
-  out.AttributeValue(qualified.data(), end != 0 ? end - 1 : 0);
+  out.AttributeValue(qualified.data(),
+                     Vorn::TestNames::SuitePathLength(qualified, name.name.size()));
   out.Raw("\" time=\"");
   out.SecondsValue(time);
   out.Raw("\"");
@@ -153,21 +155,22 @@ void Output(XmlWriter& out, const ReportOutput& output, const platform::SpoolFil
 
 void Case(XmlWriter& out, const ReportSuite& suite, const ReportCase& testCase,
           const platform::SpoolFile* spool, char16_t* buffer, std::size_t bufferUnits) {
-  const Vorn::CaseName& name = suite.names[testCase.name];
-  if (testCase.status == ReportStatus::kSkipped) {
-    Skipped(out, name, testCase.skipped.data(), testCase.skipped.size());
-    return;
-  }
-  CaseStart(out, name, testCase.time);
+  CaseStart(out, suite.names[testCase.name], testCase.time);
   const ReportOutput* output =
       testCase.output != ReportCase::kNoOutput && !suite.outputs[testCase.output].Empty()
           ? &suite.outputs[testCase.output]
           : nullptr;
-  if (testCase.problems.empty() && output == nullptr) {
+  const bool skipped = testCase.status == ReportStatus::kSkipped;
+  if (!skipped && testCase.problems.empty() && output == nullptr) {
     out.Raw("/>\n");
     return;
   }
   out.Raw(">\n");
+  if (skipped) {
+    out.Raw("      <skipped");
+    out.Attribute("message", testCase.skipped);
+    out.Raw("/>\n");
+  }
   for (std::size_t i = 0; i < testCase.problems.size(); ++i) {
     Problem(out, ProblemElement(testCase, i), testCase.problems[i]);
   }

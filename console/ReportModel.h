@@ -70,7 +70,7 @@ struct ReportCase {
   bool flaky = false;
   // The case's failure or error, then those of its further executions, in order.
   std::vector<ReportProblem> problems;
-  // Why a skipped case did not run.
+  // Why a skipped case did not run (or, for a case that skipped itself, its message).
   UTF16String skipped;
   // What the case wrote: an index into its suite's outputs, or kNoOutput.
   std::size_t output = kNoOutput;

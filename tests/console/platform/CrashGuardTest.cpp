@@ -107,7 +107,8 @@ TEST_F(CrashGuardTest, AFaultOfTheCodeItselfIsCaught) {
   EXPECT_EXIT(
       {
         const vorn_console::platform::CrashGuard guard(&WriteLastWords, &scene);
-        int* volatile nowhere = nullptr;
+        // A volatile write through a volatile pointer: no build type may drop it.
+        volatile int* volatile nowhere = nullptr;
         *nowhere = 1;
       },
       ::testing::KilledBySignal(SIGSEGV), "^crashed: SIGSEGV \\(segmentation fault\\)\n$");
