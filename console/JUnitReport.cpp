@@ -2,7 +2,10 @@
 #include "JUnitReport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "XmlWriter.h"
@@ -59,6 +62,11 @@ void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
   suite.name = start.Selection();
   suite.timestamp = Timestamp(std::time(nullptr));
   suite.hostname = hostname_;
+  // The seed a shuffled run drew its order from, so that --seed runs the same order again.
+  if (const std::optional<std::uint64_t> seed = start.ShuffleSeed()) {
+    suite.properties.push_back({tessil::utility::AsciiToUTF16("shuffle-seed"),
+                                tessil::utility::AsciiToUTF16(std::to_string(*seed).c_str())});
+  }
   open_ = true;
   // Every selected case: the cases run take their names from here, and a crash names those it
   // leaves unrun.

@@ -202,6 +202,15 @@ void SuiteStart(XmlWriter& out, const ReportSuite& suite, const Counts& counts) 
   out.Attribute("timestamp", suite.timestamp);
   out.Attribute("hostname", suite.hostname);
   out.Raw(">\n");
+  if (suite.properties.empty()) return;
+  out.Raw("    <properties>\n");
+  for (const ReportProperty& property : suite.properties) {
+    out.Raw("      <property");
+    out.Attribute("name", property.name);
+    out.Attribute("value", property.value);
+    out.Raw("/>\n");
+  }
+  out.Raw("    </properties>\n");
 }
 
 }  // namespace

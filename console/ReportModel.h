@@ -76,11 +76,18 @@ struct ReportCase {
   std::size_t output = kNoOutput;
 };
 
+// One <property> of a suite.
+struct ReportProperty {
+  UTF16String name;
+  UTF16String value;
+};
+
 // One <testsuite>: the cases of one run.
 struct ReportSuite {
   UTF16String name;
   UTF16String timestamp;  // ISO 8601 in UTC, without the zone
   UTF16String hostname;
+  std::vector<ReportProperty> properties;
   // The names the cases refer to: first the selected cases of the run, in the order the run
   // meets them (selected of them), then any others.
   std::vector<Vorn::CaseName> names;
