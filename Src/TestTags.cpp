@@ -4,16 +4,18 @@
 #include <cstddef>
 
 #include "Vorn/Test.h"
+#include "Vorn/TestNames.h"
 
 namespace Vorn {
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+// Folds a byte of UTF-8 text as selection folds a code unit: only the bytes of A to Z change.
+char16_t Fold(char c) { return TestNames::Fold(static_cast<unsigned char>(c)); }
 
 bool EqualFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    if (Fold(a[i]) != Fold(b[i])) return false;
   }
   return true;
 }
