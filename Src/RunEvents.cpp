@@ -151,7 +151,7 @@ void RunEvents::CaseStarts(const UTF16String& qualifiedName, std::size_t nameSta
 
 void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
                          const UTF16String& log, const ExceptionDescription& thrown,
-                         const UTF16String* skipReason) {
+                         const UTF16String* skipReason, bool redirected) {
   result_.duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::steady_clock::now() - caseStart_);
   result_.elapsedTicks = record.log.Elapsed();
@@ -163,6 +163,7 @@ void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
                     : result_.errorKind == ErrorKind::kTestFailure ? CaseOutcome::kFailed
                                                                    : CaseOutcome::kError;
   result_.log.assign(log);
+  result_.streamRedirected = redirected;
   // The failure or error line is all the log holds after its elapsed line.
   const UTF16String& lines = record.log.Lines();
   if (skipReason != nullptr) {

@@ -40,9 +40,10 @@ class RunEvents {
   void CaseStarts(const UTF16String& qualifiedName, std::size_t nameStart);
   // Stops the clock and sends OnCaseEnd for the case just run, with its record, the whole text of
   // its log, what its body threw (kind kNone when it passed or skipped) and, for a case that
-  // skipped itself, its reason (null otherwise).
+  // skipped itself, its reason (null otherwise); redirected tells that the body gave the trace
+  // stream another buffer, which the runner has put back.
   void CaseEnds(const TestCaseBase& testCase, const TestLog& record, const UTF16String& log,
-                const ExceptionDescription& thrown, const UTF16String* skipReason);
+                const ExceptionDescription& thrown, const UTF16String* skipReason, bool redirected);
   // Sends OnRunEnd, with the selected cases left unrun when the run was terminated.
   void RunEnds();
 

@@ -2,6 +2,7 @@
 #include "TestRunner.h"
 
 #include <ostream>
+#include <streambuf>
 #include <string_view>
 
 #include <tessil/UTF16String.h>
@@ -74,6 +75,9 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   ExceptionDescription thrown;
   bool skipped = false;
   UTF16String skipReason;
+  // The request's stream keeps its buffer whatever the body does with it.
+  tessil::UTF16OutputStream& out = context_->TraceOut();
+  std::basic_streambuf<char16_t>* const buffer = out.rdbuf();
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
@@ -89,6 +93,8 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   } catch (...) {
     thrown = DescribeCurrentException();
   }
+  const bool redirected = out.rdbuf() != buffer;
+  if (redirected) out.rdbuf(buffer);
   if (thrown.kind != ErrorKind::kNone) {
     switch (thrown.kind) {
       case ErrorKind::kTestFailure:
@@ -112,14 +118,14 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     // The log text is formed once, for the events and for the trace stream.
     line_.clear();
     log.AppendTo(line_);
-    events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr);
+    events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr, redirected);
   } else if (Access::Verbose(*context_)) {
     line_.clear();
     log.AppendTo(line_);
   }
-  if (Access::Verbose(*context_)) context_->TraceOut() << line_ << std::endl;
+  if (Access::Verbose(*context_)) out << line_ << std::endl;
   if (Access::Terminated(*context_)) {
-    context_->TraceOut() << kTerminated << std::endl;
+    out << kTerminated << std::endl;
   }
 }
 

@@ -43,7 +43,8 @@ class TestDriver {
 
   // Returns the driver, creating it on the first call; safe to call from several threads.
   VORNUNITTESTING_API static TestDriver* Instance();
-  // Destroys the driver, its context and the whole test tree, if a driver exists.
+  // Destroys the driver, its context and the whole test tree, if a driver exists. Throws
+  // std::logic_error, destroying nothing, while a listing or run request is in progress.
   VORNUNITTESTING_API static void Terminate();
 
   // Returns the driver's context.
@@ -72,7 +73,8 @@ class TestDriver {
 
   // Makes filter narrow what the path of every later listing and run request selects (see
   // TestFilter); null removes it. The caller owns the filter and keeps it alive while it is set;
-  // Terminate forgets it with the driver. Set it between requests, not during one.
+  // Terminate forgets it with the driver. Set it between requests: during one it throws
+  // std::logic_error and changes nothing.
   VORNUNITTESTING_API void SetFilter(TestFilter* filter);
   // Returns the filter last set, or null.
   VORNUNITTESTING_API TestFilter* Filter() const;

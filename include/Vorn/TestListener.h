@@ -80,6 +80,10 @@ struct CaseResult {
   UTF16String message;
   // For a failed case, each failed check its message names, in order.
   std::vector<FailedCheck> checks;
+  // The body gave the trace stream another buffer (rdbuf); the runner put the request's own back
+  // after the body, so that the log, the later cases and the summary went where the request's
+  // output goes. What the body wrote meanwhile went to the other buffer.
+  bool streamRedirected = false;
 };
 
 // The start of a run request. Valid during the OnRunStart call only.
