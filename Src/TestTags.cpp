@@ -9,13 +9,13 @@
 namespace Vorn {
 namespace {
 
-// Folds a byte of UTF-8 text as selection folds a code unit: only the bytes of A to Z change.
-char16_t Fold(char c) { return TestNames::Fold(static_cast<unsigned char>(c)); }
-
+// Compares as names compare: only A to Z folded.
 bool EqualFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
+    const auto unitA = static_cast<char16_t>(static_cast<unsigned char>(a[i]));
+    const auto unitB = static_cast<char16_t>(static_cast<unsigned char>(b[i]));
+    if (TestNames::Fold(unitA) != TestNames::Fold(unitB)) return false;
   }
   return true;
 }
