@@ -45,7 +45,7 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   driver->AddListener(&results_);
   if (tee_) {
-    junit_.reset(new JUnitReport(*tee_, platform::HostName()));
+    junit_.reset(new JUnitReport(*tee_, platform::HostName(), options.junitPath));
     driver->AddListener(junit_.get());
   }
   crash_.reset(new CrashReport(buffer_, junit_.get(), options.junitPath));
@@ -76,7 +76,7 @@ void ConsoleSession::ResetStream() {
 void ConsoleSession::Finish() {
   if (!junit_) return;
   std::string error;
-  if (!platform::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
+  if (!junit_->Write(options_.junitPath, error)) {
     errors_ << "vorn-console: cannot write the JUnit report " << EscapedText(error) << std::endl;
     Raise(kExitError);
   }
