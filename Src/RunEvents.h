@@ -38,6 +38,12 @@ class RunEvents {
   // skipped itself, its reason (null otherwise).
   void CaseEnds(const TestCaseBase& testCase, const TestLog& record, const UTF16String& log,
                 const ExceptionDescription& thrown, const UTF16String* skipReason);
+  // Stops the clock and sends OnCaseEnd for a leaf of the case qualifiedName, whose subcase path
+  // (UTF-8, "outer/inner") is path: named qualifiedName, "/" and path, its body's run took ticks
+  // and let out caught (null when it passed).
+  void LeafEnds(const TestCaseBase& testCase, const UTF16String& qualifiedName,
+                std::size_t nameStart, const std::string& path, std::uint64_t ticks,
+                const std::exception_ptr& caught);
   // Sends OnRunEnd, with the selected cases left unrun when the run was terminated.
   void RunEnds();
 

@@ -1,7 +1,11 @@
 // Running the selected test cases: timing, classification, logs and early stop.
 #include "TestRunner.h"
 
+#include <cstdint>
+#include <exception>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include <tessil/UTF16String.h>
@@ -19,9 +23,56 @@ namespace {
 using Access = detail::InternalAccess;
 
 constexpr std::u16string_view kRunning = u"Running: ";
-constexpr std::u16string_view kUnknownError = u"Unknown Error!";
 constexpr std::u16string_view kTerminated = u"Test sequence terminated!";
-constexpr std::u16string_view kSkipped = u"Skipped: ";
+
+// Tells the events of each leaf of a case with subcases; keeps the last leaf for the runner to
+// end with the case.
+class RunnerLeaves : public detail::LeafEvents {
+ public:
+  RunnerLeaves(RunEvents& events, const TestCaseBase& testCase, const UTF16String& qualifiedName,
+               std::size_t nameStart)
+      : events_(&events),
+        testCase_(&testCase),
+        qualifiedName_(&qualifiedName),
+        nameStart_(nameStart),
+        previous_(Current()) {
+    SetCurrent(this);
+  }
+  RunnerLeaves(const RunnerLeaves&) = delete;
+  RunnerLeaves& operator=(const RunnerLeaves&) = delete;
+  ~RunnerLeaves() override { SetCurrent(previous_); }
+
+  void LeafEnds(const std::string& path, std::uint64_t ticks,
+                const std::exception_ptr& caught) override {
+    events_->LeafEnds(*testCase_, *qualifiedName_, nameStart_, path, ticks, caught);
+    events_->CaseStarts(*qualifiedName_, nameStart_);
+  }
+
+  void LastLeaf(const std::string& path, std::uint64_t ticks,
+                const std::exception_ptr& caught) override {
+    last_ = true;
+    path_ = path;
+    ticks_ = ticks;
+    caught_ = caught;
+  }
+
+  // Ends the last leaf, if the case had subcases, and tells whether it had.
+  bool EndLast() {
+    if (last_) events_->LeafEnds(*testCase_, *qualifiedName_, nameStart_, path_, ticks_, caught_);
+    return last_;
+  }
+
+ private:
+  RunEvents* events_;
+  const TestCaseBase* testCase_;
+  const UTF16String* qualifiedName_;
+  std::size_t nameStart_;
+  LeafEvents* previous_;
+  bool last_ = false;
+  std::string path_;
+  std::uint64_t ticks_ = 0;
+  std::exception_ptr caught_;
+};
 
 }  // namespace
 
@@ -65,6 +116,8 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   ExceptionDescription thrown;
   bool skipped = false;
   UTF16String skipReason;
+  std::optional<RunnerLeaves> leaves;
+  if (events_ != nullptr) leaves.emplace(*events_, testCase, qualifiedName, path_.size());
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
@@ -73,28 +126,13 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     // A case that skipped itself is neither passed nor failed; its log says why.
     skipped = true;
     skipReason = tessil::utility::UTF8ToUTF16Lenient(skip.Reason());
-    line_.assign(kSkipped);
-    line_.append(skipReason);
-    log.AppendLine(line_);
+    AppendSkippedLine(log, skipReason);
     Access::RecordSkip(*context_, qualifiedName);
   } catch (...) {
     thrown = DescribeCurrentException();
   }
   if (thrown.kind != ErrorKind::kNone) {
-    switch (thrown.kind) {
-      case ErrorKind::kTestFailure:
-        log.AppendLine(tessil::utility::UTF8ToUTF16Lenient(thrown.what));
-        break;
-      case ErrorKind::kTestError:
-        log.AppendLine(TestError::Description());
-        break;
-      case ErrorKind::kException:
-        log.AppendNarrowLine(thrown.what.c_str());
-        break;
-      default:
-        log.AppendLine(kUnknownError);
-        break;
-    }
+    AppendThrownLine(log, thrown);
     Access::RecordFailure(*context_, qualifiedName);
     // Only a plain failure lets the run go on.
     if (thrown.kind != ErrorKind::kTestFailure) Access::SetTerminated(*context_);
@@ -103,7 +141,10 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     // The log text is formed once, for the events and for the trace stream.
     line_.clear();
     log.AppendTo(line_);
-    events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr);
+    // A case with subcases has told of each leaf instead; the last one ends now.
+    if (!leaves->EndLast()) {
+      events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr);
+    }
   } else if (Access::Verbose(*context_)) {
     line_.clear();
     log.AppendTo(line_);
