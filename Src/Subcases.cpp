@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 
 #include "CaseExecution.h"
 #include "Vorn/TestMacros.h"
@@ -62,7 +61,7 @@ bool SubcaseRuns::Enter(const char* name, const char* file, int line) {
   }
   entered_.resize(depth + 1);
   entered_[depth] = true;
-  frames_.push_back(Frame{false, std::uncaught_exceptions()});
+  frames_.push_back(Frame{false});
   leaf_ = path_;
   return true;
 }
@@ -81,11 +80,11 @@ bool SubcaseRuns::AllDone() const {
   return true;
 }
 
-void SubcaseRuns::Leave() {
+void SubcaseRuns::Leave(bool cutShort) {
   const Frame frame = frames_.back();
   frames_.pop_back();
   bool done = !frame.incomplete;
-  if (std::uncaught_exceptions() > frame.uncaught) {
+  if (cutShort) {
     // The subcase the exception left first is a leaf that ran: it is done, and whatever it held
     // after the throw cannot be reached. A subcase the exception only passes through may hold
     // subcases no run has reached yet, unless a run went through the whole of it.
@@ -111,14 +110,14 @@ bool SubcaseRuns::EndRun() {
   return unwinding_ && !wholeBody_ && newlyDone_ > 0;
 }
 
-SubcaseScope::SubcaseScope(const char* name, const char* file, int line) {
+void SubcaseScope::Enter(const char* name, const char* file, int line) {
   CaseExecution* execution = CaseExecution::Current();
   runs_ = execution != nullptr ? execution->Subcases() : nullptr;
   entered_ = runs_ == nullptr || static_cast<SubcaseRuns*>(runs_)->Enter(name, file, line);
 }
 
-SubcaseScope::~SubcaseScope() {
-  if (entered_ && runs_ != nullptr) static_cast<SubcaseRuns*>(runs_)->Leave();
+void SubcaseScope::Leave(bool cutShort) {
+  if (runs_ != nullptr) static_cast<SubcaseRuns*>(runs_)->Leave(cutShort);
 }
 
 }  // namespace detail

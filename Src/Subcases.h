@@ -18,8 +18,8 @@ class SubcaseRuns {
   void BeginRun();
   // Tells whether this run enters the subcase name written at file:line, and enters it if so.
   bool Enter(const char* name, const char* file, int line);
-  // Leaves the subcase entered last.
-  void Leave();
+  // Leaves the subcase entered last; cut short when an exception (or a break) left its block.
+  void Leave(bool cutShort);
   // Tells that the body of this run returned: it went through every subcase at the top level.
   void BodyReturned() { wholeBody_ = true; }
   // Ends the run; tells whether the body is to run again.
@@ -41,7 +41,6 @@ class SubcaseRuns {
   };
   struct Frame {
     bool incomplete;  // a subcase below it is still to run
-    int uncaught;     // std::uncaught_exceptions() when it was entered
   };
 
   static std::string Joined(const std::vector<Key>& path);
@@ -59,7 +58,7 @@ class SubcaseRuns {
   std::vector<bool> entered_;  // whether this run entered a subcase at each depth
   std::vector<Frame> frames_;
   bool topIncomplete_ = false;
-  bool unwinding_ = false;  // an exception is leaving the subcases of this run
+  bool unwinding_ = false;  // an exception (or a break) cut this run's subcases short
   bool wholeBody_ = false;  // some run's body returned
   int newlyDone_ = 0;       // subcases done in this run
   bool seen_ = false;

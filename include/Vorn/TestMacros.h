@@ -230,20 +230,38 @@ constexpr unsigned long long TopLevelKey(const char* spelling, const char* file,
   return hash;
 }
 
-// One VORN_SUBCASE block in a run of a case's body: tells whether the run enters it, and leaves
-// it at the end of the block. Outside a macro case's body every block is entered.
-class VORNUNITTESTING_API SubcaseScope {
+// One VORN_SUBCASE block in a run of a case's body, the loop that runs the block at most once:
+// Next tells whether the run enters it, and the second call that the block ran to its end. The
+// scope leaves the subcase when it ends, also when an exception leaves the block. Outside a
+// macro case's body every block is entered.
+class SubcaseScope {
  public:
-  SubcaseScope(const char* name, const char* file, int line);
+  SubcaseScope(const char* name, const char* file, int line) { Enter(name, file, line); }
   SubcaseScope(const SubcaseScope&) = delete;
   SubcaseScope& operator=(const SubcaseScope&) = delete;
-  ~SubcaseScope();
+  ~SubcaseScope() {
+    if (entered_) Leave(!ended_);
+  }
 
-  explicit operator bool() const { return entered_; }
+  bool Next() {
+    if (!entered_ || ended_) return false;
+    if (started_) {
+      ended_ = true;
+      return false;
+    }
+    started_ = true;
+    return true;
+  }
 
  private:
+  VORNUNITTESTING_API void Enter(const char* name, const char* file, int line);
+  // Leaves the subcase; cut short when its block did not run to its end.
+  VORNUNITTESTING_API void Leave(bool cutShort);
+
   void* runs_;
   bool entered_;
+  bool started_ = false;
+  bool ended_ = false;
 };
 
 // Ends the running case as skipped, for the reason given.
@@ -375,9 +393,10 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
 // subcases, so that the code around the blocks is the set-up and tear-down of each leaf. name is
 // text of static storage, UTF-8. Each leaf is a case of its own in the run's events and the
 // JUnit report, named "Name/outer/inner"; failures inside a subcase name its path.
-#define VORN_SUBCASE(name)                                                                \
-  if (const ::Vorn::detail::SubcaseScope VORN_DETAIL_CAT(vorn_detail_subcase_, __LINE__){ \
-          name, __FILE__, __LINE__})
+#define VORN_SUBCASE(name) \
+  VORN_DETAIL_SUBCASE(VORN_DETAIL_CAT(vorn_detail_subcase_, __LINE__), name)
+#define VORN_DETAIL_SUBCASE(scope, name) \
+  for (::Vorn::detail::SubcaseScope scope{name, __FILE__, __LINE__}; scope.Next();)
 
 // Ends the running case as skipped, with reason (UTF-8 text): it is neither passed nor failed.
 // Expectations that failed before it still fail the case.
