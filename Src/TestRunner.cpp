@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,7 @@ class RunnerLeaves : public detail::LeafEvents {
 
   void LeafEnds(const std::string& path, std::uint64_t ticks,
                 const std::exception_ptr& caught) override {
-    events_->LeafEnds(*testCase_, *qualifiedName_, nameStart_, path, ticks, caught);
+    events_->LeafEnds(*testCase_, *qualifiedName_, nameStart_, path, ticks, caught, false);
     events_->CaseStarts(*qualifiedName_, nameStart_);
   }
 
@@ -56,9 +57,13 @@ class RunnerLeaves : public detail::LeafEvents {
     caught_ = caught;
   }
 
-  // Ends the last leaf, if the case had subcases, and tells whether it had.
-  bool EndLast() {
-    if (last_) events_->LeafEnds(*testCase_, *qualifiedName_, nameStart_, path_, ticks_, caught_);
+  // Ends the last leaf, if the case had subcases, and tells whether it had; redirected as for
+  // RunEvents::CaseEnds.
+  bool EndLast(bool redirected) {
+    if (last_) {
+      events_->LeafEnds(*testCase_, *qualifiedName_, nameStart_, path_, ticks_, caught_,
+                        redirected);
+    }
     return last_;
   }
 
@@ -94,17 +99,26 @@ bool TestRunner::VisitLeave(TestSuite& suite) {
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (Access::Takes(*context_, testCase, qualifiedName_)) {
-    if (Access::Verbose(*context_)) {
-      // The line goes out in one insertion: "Running: ", the display path, the case's name.
-      line_.assign(kRunning);
-      line_.append(path_, DisplayStart(), UTF16String::npos);
-      line_.append(name);
-      context_->TraceOut() << line_ << std::endl;
-    }
-    RunTest(testCase, qualifiedName_);
-  }
+  if (Access::Takes(*context_, testCase, qualifiedName_)) AnnounceAndRun(testCase, name);
   return !Access::Terminated(*context_);
+}
+
+bool TestRunner::RunListed(TestCaseBase& testCase, const CaseName& name) {
+  SetPathOf(name.qualifiedName, name.name.size());
+  qualifiedName_.assign(name.qualifiedName);
+  AnnounceAndRun(testCase, name.name);
+  return !Access::Terminated(*context_);
+}
+
+void TestRunner::AnnounceAndRun(TestCaseBase& testCase, const UTF16String& name) {
+  if (Access::Verbose(*context_)) {
+    // The line goes out in one insertion: "Running: ", the display path, the case's name.
+    line_.assign(kRunning);
+    line_.append(path_, DisplayStart(), UTF16String::npos);
+    line_.append(name);
+    context_->TraceOut() << line_ << std::endl;
+  }
+  RunTest(testCase, qualifiedName_);
 }
 
 TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) { return logs_.Fresh(qualifiedName); }
@@ -118,6 +132,9 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   UTF16String skipReason;
   std::optional<RunnerLeaves> leaves;
   if (events_ != nullptr) leaves.emplace(*events_, testCase, qualifiedName, path_.size());
+  // The request's stream keeps its buffer whatever the body does with it.
+  tessil::UTF16OutputStream& out = context_->TraceOut();
+  std::basic_streambuf<char16_t>* const buffer = out.rdbuf();
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
@@ -131,6 +148,8 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   } catch (...) {
     thrown = DescribeCurrentException();
   }
+  const bool redirected = out.rdbuf() != buffer;
+  if (redirected) out.rdbuf(buffer);
   if (thrown.kind != ErrorKind::kNone) {
     AppendThrownLine(log, thrown);
     Access::RecordFailure(*context_, qualifiedName);
@@ -142,16 +161,17 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     line_.clear();
     log.AppendTo(line_);
     // A case with subcases has told of each leaf instead; the last one ends now.
-    if (!leaves->EndLast()) {
-      events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr);
+    if (!leaves->EndLast(redirected)) {
+      events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr,
+                        redirected);
     }
   } else if (Access::Verbose(*context_)) {
     line_.clear();
     log.AppendTo(line_);
   }
-  if (Access::Verbose(*context_)) context_->TraceOut() << line_ << std::endl;
+  if (Access::Verbose(*context_)) out << line_ << std::endl;
   if (Access::Terminated(*context_)) {
-    context_->TraceOut() << kTerminated << std::endl;
+    out << kTerminated << std::endl;
   }
 }
 

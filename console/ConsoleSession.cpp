@@ -45,7 +45,7 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   driver->AddListener(&results_);
   if (tee_) {
-    junit_.reset(new JUnitReport(*tee_, platform::HostName()));
+    junit_.reset(new JUnitReport(*tee_, platform::HostName(), options.junitPath));
     driver->AddListener(junit_.get());
   }
   crash_.reset(new CrashReport(buffer_, junit_.get(), options.junitPath));
@@ -76,7 +76,7 @@ void ConsoleSession::ResetStream() {
 void ConsoleSession::Finish() {
   if (!junit_) return;
   std::string error;
-  if (!platform::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
+  if (!junit_->Write(options_.junitPath, error)) {
     errors_ << "vorn-console: cannot write the JUnit report " << EscapedText(error) << std::endl;
     Raise(kExitError);
   }
@@ -111,11 +111,18 @@ bool ConsoleSession::RunLine(const std::string& line) {
   }
   const std::size_t times = name == kRunCommand ? options_.repeat : 1;
   for (std::size_t time = 0; time < times && !(stop_ && stop_()); ++time) {
+    if (name == kRunCommand) NextShuffle();
     Invoke(name, [&parts, this] {
       tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
     });
   }
   return true;
+}
+
+void ConsoleSession::NextShuffle() {
+  if (options_.shuffleSeed) {
+    Vorn::TestDriver::Instance()->SetShuffle(*options_.shuffleSeed + shuffledRuns_++);
+  }
 }
 
 void ConsoleSession::RunCases(const std::vector<std::string>& qualifiedNames) {
@@ -125,6 +132,7 @@ void ConsoleSession::RunCases(const std::vector<std::string>& qualifiedNames) {
     tessil::utility::UTF8ToUTF16(name, names.back());
   }
   for (std::size_t time = 0; time < options_.repeat; ++time) {
+    NextShuffle();
     Invoke(kRunCommand, [&names, this] {
       Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
       driver->Context().SetTraceOut(out_);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct SessionOptions {
   // How many more times a case that failed by a check runs alone, until it passes; each such run
   // writes its own block to the output. The results' retry must be set with it.
   std::size_t retry = 0;
+  // With a seed, the session's Kth run (counted from 0, repeats included) runs its cases in the
+  // order drawn from the seed plus K.
+  std::optional<std::uint64_t> shuffleSeed;
 };
 
 // Gives closed standard streams a stand-in, so that no file opened later receives the console's
@@ -109,6 +113,8 @@ class ConsoleSession {
   void EndOutput(const std::string& name, bool threw);
   // Returns the output stream to the state it was made in, writing to the session's buffer.
   void ResetStream();
+  // Gives the driver the shuffle of the next run, if the session shuffles.
+  void NextShuffle();
 
   SessionOptions options_;
   platform::ConsoleOutputBuffer buffer_;
@@ -120,6 +126,7 @@ class ConsoleSession {
   tessil::UTF16OutputStream pristine_;
   std::ostream& errors_;
   ExitStatus status_ = kExitOk;
+  std::uint64_t shuffledRuns_ = 0;
   bool forgiving_ = false;
   std::function<bool()> stop_;
   RunResults results_;

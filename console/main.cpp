@@ -1,6 +1,8 @@
 // vorn-console: loads the framework and test modules, then runs console lines against them.
+#include <cstdint>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "Watch.h"
 
 namespace {
+
+// Drawn seeds are below it: counts of at most nine digits, as --seed takes.
+constexpr std::uint64_t kSeedsDrawn = 1000000000;
 
 // Returns where "--watch" stands among the options of the command line, so that a round's child
 // gets the same command line without them.
@@ -59,6 +64,13 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
     sessionOptions.results.filter = filter ? &*filter : nullptr;
     sessionOptions.repeat = options.repeat;
     sessionOptions.retry = options.retry;
+    if (options.shuffle || options.seed) {
+      // A seed the user can give back to --seed.
+      const std::uint64_t seed =
+          options.seed ? *options.seed : std::random_device()() % kSeedsDrawn;
+      std::cerr << "vorn-console: shuffling with seed " << seed << std::endl;
+      sessionOptions.shuffleSeed = seed;
+    }
     sessionOptions.results.retry = options.retry != 0;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     const bool modulesLoaded = modules.Load(options.modules, std::cerr, options.strict);
