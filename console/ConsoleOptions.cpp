@@ -20,8 +20,8 @@ namespace {
 
 const char kUsage[] =
     "usage: vorn-console [--module FILE]... [--junit FILE] [--slowest N] [--allow-empty]\n"
-    "                    [--no-progress] [--history FILE | --no-history] [RUN-OPTION]...\n"
-    "                    [--] [COMMAND-LINE]...\n"
+    "                    [--no-progress] [--history FILE | --no-history] [--timeout N]\n"
+    "                    [--no-supervise] [RUN-OPTION]... [--] [COMMAND-LINE]...\n"
     "       vorn-console --watch --module FILE... [RUN-OPTION]... [--] COMMAND-LINE...\n"
     "\n"
     "Loads each test module in the order given, installs the tests they registered, then runs\n"
@@ -34,6 +34,10 @@ const char kUsage[] =
     "  --allow-empty  a run line whose path selects no test is not an error\n"
     "  --no-progress  no progress line on standard error (shown only when standard error is\n"
     "                 a terminal and standard output is not)\n"
+    "  --timeout N    a test that runs longer than N seconds ends the session: it is named on\n"
+    "                 standard error and in the report, and the status is 5\n"
+    "  --no-supervise\n"
+    "                 run the session in this process (see Supervision below)\n"
     "  --version      print the version\n"
     "\n"
     "Run options, for every \"test.list\" and \"test.run\" line:\n"
@@ -51,7 +55,14 @@ const char kUsage[] =
     "Started by a test runner that sets them (Bazel does): TEST_TOTAL_SHARDS and\n"
     "TEST_SHARD_INDEX shard as --shard does, and TEST_SHARD_STATUS_FILE is touched;\n"
     "XML_OUTPUT_FILE names the report as --junit does; TEST_PREMATURE_EXIT_FILE is created\n"
-    "at the start and removed at a normal end. --shard and --junit win over them.\n"
+    "at the start and removed at a normal end; the session ends with status 5 once it has run\n"
+    "TEST_TIMEOUT seconds. --shard and --junit win over them. The report's path is made\n"
+    "absolute at the start; only a regular file is replaced (a symbolic link's target is\n"
+    "written), and a folder, a device or a FIFO is an error before anything runs.\n"
+    "\n"
+    "Supervision: unless at a terminal, the session runs in a test process of its own, and this\n"
+    "one, which the tests cannot reach, writes the report and decides the status, however the\n"
+    "test process ends. SIGPIPE is ignored: a closed output is reported like any failed write.\n"
     "\n"
     "At a terminal, lines can be edited and completed with Tab, and the history is kept in\n"
     "$XDG_STATE_HOME/vorn-console/history (~/.local/state/vorn-console/history without it) or in\n"
@@ -63,9 +74,12 @@ const char kUsage[] =
     "Exit status: 0 when every line ran and no test failed, 1 when a run reported a failed\n"
     "test, 2 for a usage error, a module that cannot be loaded, an unknown command, an\n"
     "error that left a command, a command that left the output stream failed, or a report\n"
-    "that cannot be written, 3 when a run line's path selected no test. Where several\n"
+    "that cannot be written, 3 when a run line's path selected no test, 4 when the test\n"
+    "process ended before its session did (it exited, or a signal other than a crash ended it),\n"
+    "5 when a test ran past --timeout or the session past TEST_TIMEOUT. Where several\n"
     "apply, 2 wins over 1, and 1 over 3. At a terminal only the last command carried out\n"
-    "counts, and with --watch the last round.\n";
+    "counts, and with --watch the last round. A test process that crashed, and a console\n"
+    "stopped by SIGTERM, SIGINT or SIGHUP, end by the same signal once the report is written.\n";
 
 const char kVersionLine[] = "vorn-console " VORN_CONSOLE_VERSION "\n";
 
@@ -146,6 +160,9 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
       ->allow_extra_args(false);
   app.add_flag("--allow-empty", options.allowEmpty)->disable_flag_override();
   app.add_flag("--no-progress", options.noProgress)->disable_flag_override();
+  app.add_flag("--no-supervise", options.noSupervise)->disable_flag_override();
+  AddChecked(app, "--timeout", "N", "a count of seconds from 1", IsRepeat,
+             [&options](const std::string& text) { options.timeoutSeconds = *ParseCount(text); });
   app.add_option("--history", options.historyFile)
       ->type_name("FILE")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)

@@ -16,6 +16,7 @@
 
 #include "ConsoleLine.h"
 #include "EscapedText.h"
+#include "RunChannel.h"
 #include "SelectionFilter.h"
 
 namespace vorn_console {
@@ -45,11 +46,15 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
   pristine_.imbue(tessil::UTF16Locale());
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   driver->AddListener(&results_);
-  if (tee_) {
-    junit_.reset(new JUnitReport(*tee_, tessil::system::HostName()));
-    driver->AddListener(junit_.get());
+  if (options.channel != nullptr) driver->AddListener(options.channel);
+  if (tee_ && options.channel != nullptr) {
+    report_ = options.channel->MakeReport(*tee_);
+  } else if (tee_) {
+    junit_ = new JUnitReport(tee_.get(), tessil::system::HostName());
+    report_.reset(junit_);
   }
-  crash_.reset(new CrashReport(buffer_, junit_.get(), options.junitPath));
+  if (report_) driver->AddListener(report_.get());
+  crash_.reset(new CrashReport(buffer_, junit_, options.junitPath, options.channel));
   driver->AddListener(crash_.get());
 }
 
@@ -57,7 +62,8 @@ ConsoleSession::~ConsoleSession() {
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   driver->RemoveListener(crash_.get());
   crash_.reset();
-  driver->RemoveListener(junit_.get());
+  driver->RemoveListener(report_.get());
+  driver->RemoveListener(options_.channel);
   driver->RemoveListener(&results_);
   ResetStream();
   out_.flush();
@@ -80,6 +86,17 @@ void ConsoleSession::Finish() {
   if (!tessil::system::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
     errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
     Raise(kExitError);
+  }
+}
+
+void ConsoleSession::Abandon(const std::string& message, const char* type,
+                             const char* skippedMessage) {
+  buffer_.WritePendingAfterCrash();
+  if (!junit_) return;
+  std::string error;
+  if (!tessil::system::WriteFileAtomically(
+          options_.junitPath, junit_->EndedDocument(message, type, skippedMessage), error)) {
+    errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
   }
 }
 
@@ -118,7 +135,7 @@ bool ConsoleSession::RunLine(const std::string& line) {
 void ConsoleSession::Invoke(const ConsoleLine& parts) {
   const bool threw = !Call(parts.name, parts.wideName, parts.wideArguments);
   results_.LineEnded();
-  if (junit_) junit_->LineEnded();
+  if (report_) report_->LineEnded();
   EndOutput(parts.name, threw);
   if (options_.retry != 0 && !threw) RetryFailures();
 }
@@ -153,7 +170,7 @@ void ConsoleSession::RetryFailures() {
       if (!passed) failed.push_back(attempts.back());
     }
     results_.Settle(name, failed.size() + 1, passed);
-    if (junit_) junit_->Retried(name.qualifiedName, failed, passed);
+    if (report_) report_->Retried(name.qualifiedName, failed, passed);
   }
 }
 
@@ -164,7 +181,7 @@ std::vector<CaseAttempt> ConsoleSession::RunAlone(const UTF16String& qualifiedNa
   Vorn::TestFilter* filter = driver->Filter();
   SelectionFilter alone(true, {}, std::nullopt);
   AttemptRecorder recorder;
-  driver->RemoveListener(junit_.get());
+  driver->RemoveListener(report_.get());
   driver->RemoveListener(&results_);
   driver->AddListener(&recorder);
   driver->SetFilter(&alone);
@@ -172,7 +189,7 @@ std::vector<CaseAttempt> ConsoleSession::RunAlone(const UTF16String& qualifiedNa
   driver->SetFilter(filter);
   driver->RemoveListener(&recorder);
   driver->AddListener(&results_);
-  if (junit_) driver->AddListener(junit_.get());
+  if (report_) driver->AddListener(report_.get());
   EndOutput(kRunCommand, threw);
   return threw ? std::vector<CaseAttempt>() : recorder.Attempts();
 }

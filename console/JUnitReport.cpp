@@ -89,7 +89,6 @@ void AppendTime(std::string& out, std::chrono::nanoseconds time) { EmitTime(ToSt
 // A skipped case's element ends with these, the message between them.
 constexpr char kSkippedStart[] = "      <skipped message=\"";
 constexpr char kSkippedEnd[] = "\"/>\n    </testcase>\n";
-constexpr char kSkippedByCrash[] = "not run: a crash ended the test sequence";
 
 // The time as ISO 8601 in UTC, without the zone: 2024-05-01T12:00:00.
 std::string Timestamp(std::time_t time) {
@@ -142,16 +141,23 @@ void AppendProblem(std::string& out, const std::string& element, bool failure,
 
 }  // namespace
 
-JUnitReport::JUnitReport(OutputTee& tee, std::string hostname)
-    : tee_(&tee), hostname_(std::move(hostname)) {}
+const char JUnitReport::kSkippedByCrash[] = "not run: a crash ended the test sequence";
+
+JUnitReport::JUnitReport(OutputTee* tee, std::string hostname)
+    : tee_(tee), hostname_(std::move(hostname)) {}
 
 JUnitReport::~JUnitReport() = default;
 
 void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
+  StartRun(start.Selection(), start.SelectedCaseNames());
+}
+
+void JUnitReport::StartRun(const UTF16String& selection,
+                           const std::vector<Vorn::CaseName>& selected) {
   CloseSuite();
   failed_.clear();
   Suite suite;
-  AppendAttribute(suite.name, "name", start.Selection());
+  AppendAttribute(suite.name, "name", selection);
   suite.stamp = " timestamp=\"" + Timestamp(std::time(nullptr)) + "\"";
   AppendNarrowAttribute(suite.stamp, "hostname", hostname_);
   suites_.push_back(std::move(suite));
@@ -160,7 +166,7 @@ void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
   started_ = 0;
   unrunCases_.clear();
   unrunStarts_.clear();
-  for (const Vorn::CaseName& name : start.SelectedCaseNames()) {
+  for (const Vorn::CaseName& name : selected) {
     unrunStarts_.push_back(unrunCases_.size());
     AppendSkipped(unrunCases_, name, kSkippedByCrash);
   }
@@ -169,38 +175,81 @@ void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
 
 void JUnitReport::OnCaseStart(const Vorn::CaseName&) {
   tee_->StartCapture();
+  StartCase();
+}
+
+void JUnitReport::StartCase() {
   running_ = started_++;
   crashReady_ = open_ && started_ < unrunStarts_.size();
 }
 
 bool JUnitReport::WriteCrashed(const char* how, tessil::system::CrashFile& file) const noexcept {
   if (!crashReady_ || !file.Begin()) return false;
-  const ToFile add{&file};
-  const auto unrun = static_cast<std::int64_t>(unrunStarts_.size() - 2 - running_);
-  EmitDocumentStart(add, 1 + unrun, 1);
-  for (const Suite& suite : suites_) {
-    const bool running = &suite == &suites_.back();
-    EmitSuiteStart(add, suite, running ? 1 + unrun : 0, running ? 1 : 0, running ? unrun : 0);
-    add(suite.cases.data(), suite.cases.size());
-    if (!running) Emit(add, "  </testsuite>\n");
-  }
-  // The running case's element begins as its skipped one does, then has the error.
-  const std::size_t start = unrunStarts_[running_];
-  const std::size_t next = unrunStarts_[running_ + 1];
-  const std::size_t skipped =
-      sizeof kSkippedStart - 1 + sizeof kSkippedByCrash - 1 + sizeof kSkippedEnd - 1;
-  add(unrunCases_.data() + start, next - start - skipped);
-  Emit(add, "      <error message=\"crashed: ");
-  Emit(add, how);
-  Emit(add, "\" type=\"crash\"/>\n    </testcase>\n");
-  add(unrunCases_.data() + next, unrunCases_.size() - next);
-  Emit(add, "  </testsuite>\n</testsuites>\n");
+  EmitEnded(ToFile{&file}, true, "crashed: ", how, "crash", kSkippedByCrash);
   return file.End();
 }
 
+std::string JUnitReport::EndedDocument(const std::string& message, const char* type,
+                                       const char* skippedMessage) const {
+  if (!open_) return Document();
+  std::string out;
+  std::string escaped;
+  AppendXmlNarrow(escaped, message, XmlPlace::kAttribute);
+  EmitEnded(ToString{&out}, crashReady_, escaped.c_str(), "", type, skippedMessage);
+  return out;
+}
+
+template <typename Add>
+void JUnitReport::EmitEnded(const Add& add, bool inCase, const char* messageStart,
+                            const char* messageEnd, const char* type,
+                            const char* skippedMessage) const {
+  // unrunStarts_ has one entry per selected case and one for the end.
+  const std::size_t selected = unrunStarts_.size() - 1;
+  const std::size_t firstUnrun = inCase ? running_ + 1 : std::min(started_, selected);
+  const auto unrun = static_cast<std::int64_t>(selected - firstUnrun);
+  const std::int64_t errors = inCase ? 1 : 0;
+  EmitDocumentStart(add, errors + unrun, errors);
+  for (const Suite& suite : suites_) {
+    const bool running = &suite == &suites_.back();
+    EmitSuiteStart(add, suite, running ? errors + unrun : 0, running ? errors : 0,
+                   running ? unrun : 0);
+    add(suite.cases.data(), suite.cases.size());
+    if (!running) Emit(add, "  </testsuite>\n");
+  }
+  // A case's skipped element made in advance begins as every other element of it does.
+  const std::size_t skippedTail =
+      sizeof kSkippedStart - 1 + sizeof kSkippedByCrash - 1 + sizeof kSkippedEnd - 1;
+  if (inCase) {
+    const std::size_t start = unrunStarts_[running_];
+    add(unrunCases_.data() + start, unrunStarts_[running_ + 1] - start - skippedTail);
+    Emit(add, "      <error message=\"");
+    Emit(add, messageStart);
+    Emit(add, messageEnd);
+    Emit(add, "\" type=\"");
+    Emit(add, type);
+    Emit(add, "\"/>\n    </testcase>\n");
+  }
+  const bool sameMessage = skippedMessage == kSkippedByCrash;
+  if (sameMessage) {
+    const std::size_t from = unrunStarts_[firstUnrun];
+    add(unrunCases_.data() + from, unrunCases_.size() - from);
+  } else {
+    for (std::size_t i = firstUnrun; i < selected; ++i) {
+      add(unrunCases_.data() + unrunStarts_[i], unrunStarts_[i + 1] - unrunStarts_[i] - skippedTail);
+      Emit(add, kSkippedStart);
+      Emit(add, skippedMessage);
+      Emit(add, kSkippedEnd);
+    }
+  }
+  Emit(add, "  </testsuite>\n</testsuites>\n");
+}
+
 void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
+  AddCase(result, tee_->StopCapture());
+}
+
+void JUnitReport::AddCase(const Vorn::CaseResult& result, const UTF16String& written) {
   crashReady_ = false;
-  const UTF16String& written = tee_->StopCapture();
   if (!open_) return;
   Suite& suite = suites_.back();
   ++suite.tests;
@@ -231,10 +280,12 @@ void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
   out += "    </testcase>\n";
 }
 
-void JUnitReport::OnRunEnd(const Vorn::RunSummary& summary) {
+void JUnitReport::OnRunEnd(const Vorn::RunSummary& summary) { EndRun(summary.unrun); }
+
+void JUnitReport::EndRun(const std::vector<Vorn::CaseName>& unrun) {
   if (!open_) return;
   Suite& suite = suites_.back();
-  for (const Vorn::CaseName& name : summary.unrun) {
+  for (const Vorn::CaseName& name : unrun) {
     ++suite.tests;
     ++suite.skipped;
     AppendSkipped(suite.cases, name, "not run: an error ended the test sequence");
@@ -301,7 +352,7 @@ void JUnitReport::Retried(const UTF16String& qualifiedName,
 
 void JUnitReport::LineEnded() {
   crashReady_ = false;
-  tee_->StopCapture();
+  if (tee_ != nullptr) tee_->StopCapture();
   CloseSuite();
 }
 

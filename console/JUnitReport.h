@@ -12,6 +12,7 @@
 
 #include "CaseAttempt.h"
 #include "OutputTee.h"
+#include "SessionReport.h"
 
 namespace vorn_console {
 
@@ -23,10 +24,14 @@ namespace vorn_console {
 //
 // While a case runs, the report can also write the document as it would be if that case crashed:
 // the case with an <error> and the run's cases after it with <skipped>, in a crash callback.
-class JUnitReport : public Vorn::TestListener {
+//
+// A supervisor, which hears the events from its worker, feeds the report through StartRun,
+// StartCase, AddCase and EndRun instead of the listener calls, with no tee.
+class JUnitReport : public SessionReport {
  public:
-  // Takes what the cases write from tee; names the machine hostname in every suite.
-  JUnitReport(OutputTee& tee, std::string hostname);
+  // Takes what the cases write from tee (none where the events come through the Start and Add
+  // calls); names the machine hostname in every suite.
+  JUnitReport(OutputTee* tee, std::string hostname);
   ~JUnitReport() override;
 
   void OnRunStart(const Vorn::RunStart& start) override;
@@ -34,15 +39,22 @@ class JUnitReport : public Vorn::TestListener {
   void OnCaseEnd(const Vorn::CaseResult& result) override;
   void OnRunEnd(const Vorn::RunSummary& summary) override;
 
+  // A run with selection and its selected cases starts; a case of it starts; a case ended, having
+  // written written; the run ended, leaving unrun the cases named.
+  void StartRun(const UTF16String& selection, const std::vector<Vorn::CaseName>& selected);
+  void StartCase();
+  void AddCase(const Vorn::CaseResult& result, const UTF16String& written);
+  void EndRun(const std::vector<Vorn::CaseName>& unrun);
+
   // Ends a console line: a run that did not end keeps the cases it ran.
-  void LineEnded();
+  void LineEnded() override;
 
   // Adds to the last line's case qualifiedName, which failed by a check, the further executions
   // that failed, each after the one before. When the case then passed, every failure of it becomes
   // a <flakyFailure> (<flakyError>), and it no longer counts as failed; otherwise they follow its
   // <failure> as <rerunFailure> (<rerunError>).
   void Retried(const UTF16String& qualifiedName, const std::vector<CaseAttempt>& attempts,
-               bool passed);
+               bool passed) override;
 
   // Returns the whole document: <testsuites> with the suites so far.
   std::string Document() const;
@@ -52,6 +64,15 @@ class JUnitReport : public Vorn::TestListener {
   // written; otherwise returns false. Builds nothing and allocates nothing: safe in a crash
   // callback.
   bool WriteCrashed(const char* how, tessil::system::CrashFile& file) const noexcept;
+
+  // Returns the document as it is when the session ended early: the case that ran, if one did,
+  // with an <error> of type whose message is message, and the rest of the run's selected cases
+  // with <skipped> and skippedMessage.
+  std::string EndedDocument(const std::string& message, const char* type,
+                            const char* skippedMessage) const;
+
+  // The skipped message of the cases a crash left unrun.
+  static const char kSkippedByCrash[];
 
  private:
   struct Suite {
@@ -82,6 +103,11 @@ class JUnitReport : public Vorn::TestListener {
   // Hands add the XML declaration and the <testsuites> start tag, with extra cases counted.
   template <typename Add>
   void EmitDocumentStart(const Add& add, std::int64_t tests, std::int64_t errors) const;
+  // Hands add the whole document of a session ended early (see EndedDocument); the message is
+  // messageStart and messageEnd.
+  template <typename Add>
+  void EmitEnded(const Add& add, bool inCase, const char* messageStart, const char* messageEnd,
+                 const char* type, const char* skippedMessage) const;
   // Appends a <testcase> with <skipped> and message for a case left unrun.
   void AppendSkipped(std::string& out, const Vorn::CaseName& name, const char* message);
   // Appends the classname attribute: the qualified path of the case's suite.

@@ -18,8 +18,12 @@ int Rank(ExitStatus status) {
       return 2;
     case kExitError:
       return 3;
+    case kExitWorkerEnded:
+      return 4;
+    case kExitTimeout:
+      return 5;
   }
-  return 3;
+  return 5;
 }
 
 std::string Utf8(const UTF16String& text) { return tessil::utility::UTF16ToUTF8(text); }

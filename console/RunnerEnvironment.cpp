@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include <tessil/Files.h>
+#include <tessil/Supervision.h>
 
 namespace vorn_console {
 namespace {
@@ -39,7 +40,26 @@ std::optional<RunnerEnvironment> ReadRunnerEnvironment(std::ostream& errors) {
   environment.shardStatusFile = Variable("TEST_SHARD_STATUS_FILE");
   environment.xmlOutputFile = Variable("XML_OUTPUT_FILE");
   environment.prematureExitFile = Variable("TEST_PREMATURE_EXIT_FILE");
+  if (const std::optional<std::size_t> seconds = ParseCount(Variable("TEST_TIMEOUT"))) {
+    environment.timeoutSeconds = *seconds;
+  }
   return environment;
+}
+
+bool ResolveRunnerPaths(RunnerEnvironment& environment, ConsoleOptions& options,
+                        std::ostream& errors) {
+  for (std::string* marker : {&environment.prematureExitFile, &environment.shardStatusFile}) {
+    if (!marker->empty()) *marker = tessil::system::AbsolutePath(*marker);
+  }
+  if (options.junitPath.empty()) return true;
+  std::string resolved;
+  std::string error;
+  if (!tessil::system::ResolveReportPath(options.junitPath, resolved, error)) {
+    errors << "vorn-console: cannot write the JUnit report " << error << std::endl;
+    return false;
+  }
+  options.junitPath = resolved;
+  return true;
 }
 
 void ApplyRunnerEnvironment(const RunnerEnvironment& environment, ConsoleOptions& options) {
