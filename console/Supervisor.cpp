@@ -122,8 +122,7 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
   switch (why) {
     case Why::kTimedOut:
       early.said = Utf8(reader.Running()) + " timed out after " +
-                   std::to_string(settings.caseTimeout.count()) +
-                   " s; the test process was stopped";
+                   std::to_string(settings.caseTimeout.count()) + " s";
       early.message = "timed out after " + std::to_string(settings.caseTimeout.count()) + " s";
       early.type = "timeout";
       early.skipped = "not run: a timeout ended the test sequence";
@@ -132,7 +131,7 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
     case Why::kDeadline:
       early.said = "the session ran past its deadline of " +
                    std::to_string(settings.deadline.count()) + " s (TEST_TIMEOUT) " +
-                   During(reader, "outside a test case") + "; the test process was stopped";
+                   During(reader, "outside a test case");
       early.message = "the session ran past its deadline of " +
                       std::to_string(settings.deadline.count()) + " s";
       early.type = "timeout";
