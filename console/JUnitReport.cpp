@@ -235,7 +235,8 @@ void JUnitReport::EmitEnded(const Add& add, bool inCase, const char* messageStar
     add(unrunCases_.data() + from, unrunCases_.size() - from);
   } else {
     for (std::size_t i = firstUnrun; i < selected; ++i) {
-      add(unrunCases_.data() + unrunStarts_[i], unrunStarts_[i + 1] - unrunStarts_[i] - skippedTail);
+      add(unrunCases_.data() + unrunStarts_[i],
+          unrunStarts_[i + 1] - unrunStarts_[i] - skippedTail);
       Emit(add, kSkippedStart);
       Emit(add, skippedMessage);
       Emit(add, kSkippedEnd);

@@ -118,8 +118,8 @@ class Decoder {
     Vorn::CaseName name;
     name.qualifiedName = Wide();
     const std::size_t length = Bounded(Number(), 0);
-    name.name = name.qualifiedName.substr(
-        name.qualifiedName.size() - std::min<std::size_t>(length, name.qualifiedName.size()));
+    name.name = name.qualifiedName.substr(name.qualifiedName.size() -
+                                          std::min<std::size_t>(length, name.qualifiedName.size()));
     return name;
   }
   std::vector<Vorn::CaseName> Names() {
@@ -208,8 +208,8 @@ class ChannelReport : public SessionReport {
     encoder.Byte(passed ? 1 : 0);
     encoder.Number(attempts.size());
     for (const CaseAttempt& attempt : attempts) {
-      EncodeAttempt(encoder, attempt.outcome, attempt.message, attempt.errorType,
-                    attempt.errorWhat, attempt.log);
+      EncodeAttempt(encoder, attempt.outcome, attempt.message, attempt.errorType, attempt.errorWhat,
+                    attempt.log);
     }
     channel_->Send(encoder.Done());
   }

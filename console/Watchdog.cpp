@@ -44,7 +44,8 @@ void Watchdog::Watch() {
     stop_.wait_for(hold, kStep);
     if (stopping_) break;
     const auto now = std::chrono::steady_clock::now();
-    const bool caseExpired = caseTimeout_.count() != 0 && inCase_ && now - caseStart_ >= caseTimeout_;
+    const bool caseExpired =
+        caseTimeout_.count() != 0 && inCase_ && now - caseStart_ >= caseTimeout_;
     const bool deadlinePassed = deadline_.count() != 0 && now - start >= deadline_;
     if (caseExpired || deadlinePassed) {
       expire_(inCase_ ? running_ : UTF16String(), !caseExpired);

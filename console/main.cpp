@@ -57,9 +57,9 @@ struct SessionSetting {
     std::cerr << "vorn-console: " << name << " timed out after " << limit << std::endl;
   }
   if (session != nullptr) {
-    session->Abandon(deadline ? "the session ran past its deadline of " + limit
-                              : "timed out after " + limit,
-                     "timeout", "not run: a timeout ended the test sequence");
+    session->Abandon(
+        deadline ? "the session ran past its deadline of " + limit : "timed out after " + limit,
+        "timeout", "not run: a timeout ended the test sequence");
   }
   std::_Exit(vorn_console::kExitTimeout);
 }
@@ -83,11 +83,11 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     vorn_console::ConsoleSession* running = nullptr;
     std::unique_ptr<vorn_console::Watchdog> watchdog;
     if (setting.caseTimeout.count() != 0 || setting.deadline.count() != 0) {
-      watchdog.reset(new vorn_console::Watchdog(
-          setting.caseTimeout, setting.deadline,
-          [&running, &setting](const UTF16String& name, bool deadline) {
-            Expire(running, setting, name, deadline);
-          }));
+      watchdog.reset(
+          new vorn_console::Watchdog(setting.caseTimeout, setting.deadline,
+                                     [&running, &setting](const UTF16String& name, bool deadline) {
+                                       Expire(running, setting, name, deadline);
+                                     }));
       Vorn::TestDriver::Instance()->AddListener(watchdog.get());
     }
     vorn_console::SessionOptions sessionOptions;

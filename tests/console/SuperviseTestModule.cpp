@@ -25,7 +25,9 @@ class Case : public Vorn::TestCaseBase {
   void (*body_)(Vorn::TestContext&);
 };
 
-void Fails(Vorn::TestContext&) { Vorn::ThrowTestFailure("fails first", "Supervise.cpp", 1, "Fails"); }
+void Fails(Vorn::TestContext&) {
+  Vorn::ThrowTestFailure("fails first", "Supervise.cpp", 1, "Fails");
+}
 
 void Passes(Vorn::TestContext&) {}
 

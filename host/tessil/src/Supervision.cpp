@@ -12,7 +12,6 @@
 #if defined(_WIN32)
 #include <HostPlatform/WindowsProxy.h>
 #else
-#include <csignal>
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
@@ -21,6 +20,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <csignal>
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
@@ -58,9 +58,9 @@ bool SharedMemory::Create(std::size_t size, std::string& error) {
   inherit.nLength = sizeof inherit;
   inherit.bInheritHandle = TRUE;
   const auto wide = static_cast<unsigned long long>(size);
-  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE,
-                                      static_cast<DWORD>(wide >> 32), static_cast<DWORD>(wide),
-                                      nullptr);
+  HANDLE mapping =
+      CreateFileMappingW(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE,
+                         static_cast<DWORD>(wide >> 32), static_cast<DWORD>(wide), nullptr);
   if (mapping == nullptr) {
     error = "cannot make shared memory: " + SystemErrorText(GetLastError());
     return false;
@@ -116,9 +116,8 @@ WorkerProcess::Role WorkerProcess::Start(const std::string& program,
                                          const std::string& variable, const SharedMemory& shared,
                                          std::string& error) {
   const std::wstring name = Wide(variable);
-  const std::wstring value =
-      std::to_wstring(reinterpret_cast<std::uintptr_t>(shared.handle_)) + L":" +
-      std::to_wstring(static_cast<unsigned long long>(shared.size_));
+  const std::wstring value = std::to_wstring(reinterpret_cast<std::uintptr_t>(shared.handle_)) +
+                             L":" + std::to_wstring(static_cast<unsigned long long>(shared.size_));
   SetEnvironmentVariableW(name.c_str(), value.c_str());
   const bool started = state_->child.Start(program, arguments, variable + "_UNUSED", error);
   SetEnvironmentVariableW(name.c_str(), nullptr);
@@ -345,12 +344,12 @@ std::string SignalName(int signal) {
     int signal;
     const char* name;
   };
-  static const Named kNames[] = {
-      {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGILL, "SIGILL"},
-      {SIGTRAP, "SIGTRAP"}, {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},
-      {SIGKILL, "SIGKILL"}, {SIGUSR1, "SIGUSR1"}, {SIGSEGV, "SIGSEGV"}, {SIGUSR2, "SIGUSR2"},
-      {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"}, {SIGTERM, "SIGTERM"}, {SIGXCPU, "SIGXCPU"},
-      {SIGXFSZ, "SIGXFSZ"}, {SIGSYS, "SIGSYS"}};
+  static const Named kNames[] = {{SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"},
+                                 {SIGILL, "SIGILL"},   {SIGTRAP, "SIGTRAP"}, {SIGABRT, "SIGABRT"},
+                                 {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},   {SIGKILL, "SIGKILL"},
+                                 {SIGUSR1, "SIGUSR1"}, {SIGSEGV, "SIGSEGV"}, {SIGUSR2, "SIGUSR2"},
+                                 {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"}, {SIGTERM, "SIGTERM"},
+                                 {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"}, {SIGSYS, "SIGSYS"}};
   for (const Named& named : kNames) {
     if (named.signal == signal) return named.name;
   }
@@ -394,11 +393,11 @@ bool ResolveReportPath(const std::string& path, std::string& resolved, std::stri
     }
   }
   if (S_ISREG(status.st_mode)) return true;
-  const char* what = S_ISDIR(status.st_mode)                                 ? "a directory"
-                     : S_ISFIFO(status.st_mode)                              ? "a FIFO"
-                     : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)    ? "a device"
-                     : S_ISLNK(status.st_mode)                               ? "a loop of links"
-                                                                             : "not a regular file";
+  const char* what = S_ISDIR(status.st_mode)                              ? "a directory"
+                     : S_ISFIFO(status.st_mode)                           ? "a FIFO"
+                     : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
+                     : S_ISLNK(status.st_mode)                            ? "a loop of links"
+                                                                          : "not a regular file";
   error = path + ": is " + std::string(what) + "; only a regular file is replaced";
   return false;
 }
