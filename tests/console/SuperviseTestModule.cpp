@@ -2,7 +2,6 @@
 //
 // The tree it adds:
 //   Exit        Fails (a failed check), Exit (std::exit(0)), After (passes; never reached)
-//   QuickExit   Fails, Exit (std::quick_exit(0)), After
 //   RawExit     Fails, Exit (std::_Exit(0)), After
 //   Hang        Before (writes a line and passes), Forever (sleeps without end), After
 //   Pipe        Wait (waits long enough for a reader that takes the first line to go), After
@@ -32,8 +31,6 @@ void Fails(Vorn::TestContext&) {
 void Passes(Vorn::TestContext&) {}
 
 void Exit(Vorn::TestContext&) { std::exit(0); }
-
-void QuickExit(Vorn::TestContext&) { std::quick_exit(0); }
 
 void RawExit(Vorn::TestContext&) { std::_Exit(0); }
 
@@ -69,7 +66,6 @@ Vorn::Test* MakeEnding(const char* name, void (*exit)(Vorn::TestContext&)) {
 }
 
 Vorn::Test* MakeExit() { return MakeEnding("Exit", &Exit); }
-Vorn::Test* MakeQuickExit() { return MakeEnding("QuickExit", &QuickExit); }
 Vorn::Test* MakeRawExit() { return MakeEnding("RawExit", &RawExit); }
 
 Vorn::Test* MakeHang() {
@@ -95,7 +91,6 @@ Vorn::Test* MakeListener() {
 }
 
 const Vorn::TestRegistration registerExit("Exit", &MakeExit);
-const Vorn::TestRegistration registerQuickExit("QuickExit", &MakeQuickExit);
 const Vorn::TestRegistration registerRawExit("RawExit", &MakeRawExit);
 const Vorn::TestRegistration registerHang("Hang", &MakeHang);
 const Vorn::TestRegistration registerPipe("Pipe", &MakePipe);

@@ -1,9 +1,12 @@
-// A test module whose cases fork or change the current folder (POSIX only).
+// A test module whose cases fork, change the current folder or quick_exit (POSIX only).
 //
 // The tree it adds:
+//   QuickExit  Fails (a failed check), Exit (std::quick_exit(0)), After (passes; never reached)
 //   Fork    Fails (a failed check), Returns (forks; the child returns from the body as the parent
 //           does, which waits for it), After (passes)
 //   Folder  Changes (changes the current folder to its parent), After (passes)
+#include <cstdlib>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +23,7 @@ class Case : public Vorn::TestCaseBase {
   void (*body_)(Vorn::TestContext&);
 };
 
-void Fails(Vorn::TestContext&) { Vorn::ThrowTestFailure("fails first", "Fork.cpp", 1, "Fails"); }
+void Fails(Vorn::TestContext&) { Vorn::ThrowTestFailure("fails first", "Posix.cpp", 1, "Fails"); }
 
 void Passes(Vorn::TestContext&) {}
 
@@ -32,14 +35,24 @@ void Returns(Vorn::TestContext&) {
   }
 }
 
+void QuickExit(Vorn::TestContext&) { std::quick_exit(0); }
+
 void Changes(Vorn::TestContext&) {
-  if (chdir("..") != 0) Vorn::ThrowTestFailure("chdir failed", "Fork.cpp", 2, "Changes");
+  if (chdir("..") != 0) Vorn::ThrowTestFailure("chdir failed", "Posix.cpp", 2, "Changes");
 }
 
 Vorn::Test* MakeFork() {
   auto* suite = new Vorn::TestSuite("Fork");
   suite->AddTest(new Case("Fails", &Fails));
   suite->AddTest(new Case("Returns", &Returns));
+  suite->AddTest(new Case("After", &Passes));
+  return suite;
+}
+
+Vorn::Test* MakeQuickExit() {
+  auto* suite = new Vorn::TestSuite("QuickExit");
+  suite->AddTest(new Case("Fails", &Fails));
+  suite->AddTest(new Case("Exit", &QuickExit));
   suite->AddTest(new Case("After", &Passes));
   return suite;
 }
@@ -53,5 +66,6 @@ Vorn::Test* MakeFolder() {
 
 const Vorn::TestRegistration registerFork("Fork", &MakeFork);
 const Vorn::TestRegistration registerFolder("Folder", &MakeFolder);
+const Vorn::TestRegistration registerQuickExit("QuickExit", &MakeQuickExit);
 
 }  // namespace
