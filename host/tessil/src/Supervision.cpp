@@ -172,6 +172,9 @@ std::string SignalName(int signal) {
 }
 
 std::string AbsolutePath(const std::string& path) {
+  // A rooted path stays as given, so that messages name it as the user wrote it.
+  const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+  if (!path.empty() && (path[0] == '/' || path[0] == '\\' || drive)) return path;
   const std::wstring wide = Wide(path);
   if (wide.empty()) return path;
   const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
