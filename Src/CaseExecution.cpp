@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "Vorn/TestNames.h"
+
 namespace Vorn {
 namespace detail {
 namespace {
@@ -18,7 +20,8 @@ CaseExecution::~CaseExecution() { current = previous_; }
 CaseExecution* CaseExecution::Current() { return current; }
 
 std::string CaseExecution::QualifiedName() const {
-  std::string name = "root.";
+  std::string name = TestNames::RootName();
+  name += '.';
   name += entry_->path;
   name += '.';
   name += entry_->name;

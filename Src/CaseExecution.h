@@ -24,7 +24,7 @@ class CaseExecution {
   // Returns the current execution, or null when no macro-defined case is running.
   static CaseExecution* Current();
 
-  // Returns the case's qualified name as UTF-8: "root.", the path, ".", the name.
+  // Returns the case's qualified name as UTF-8: the root's name, ".", the path, ".", the name.
   std::string QualifiedName() const;
 
   // Records the message of a failed expectation.
@@ -40,6 +40,10 @@ class CaseExecution {
   CaseExecution* previous_;
   std::vector<UTF16String> recorded_;
 };
+
+// Returns the failure message ThrowTestFailure makes of text and function, read as UTF-8.
+UTF16String FailureMessage(const std::string& text, const char* file, int line,
+                           const std::string& function);
 
 }  // namespace detail
 }  // namespace Vorn

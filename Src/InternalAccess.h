@@ -22,12 +22,19 @@ class InternalAccess {
   InternalAccess() = delete;
 
   static void Select(TestContext& context, const UTF16String& path) { context.Select(path); }
+  static void SelectCases(TestContext& context, const std::vector<UTF16String>& qualifiedNames) {
+    context.SelectCases(qualifiedNames);
+  }
   static bool IsSelected(const TestContext& context, const UTF16String& qualifiedName) {
     return context.IsSelected(qualifiedName);
   }
   static void StartFilter(const TestContext& context) { context.StartFilter(); }
   static bool Covers(const TestContext& context, const UTF16String& qualifiedName) {
     return context.Covers(qualifiedName);
+  }
+  static bool Takes(const TestContext& context, const TestCaseBase& testCase,
+                    const UTF16String& qualifiedName) {
+    return context.Takes(testCase, qualifiedName);
   }
 
   static void SetTerminated(TestContext& context) { context.SetTerminated(); }
@@ -40,6 +47,12 @@ class InternalAccess {
   }
   static void RecordFailure(TestContext& context, const UTF16String& qualifiedName) {
     context.RecordFailure(qualifiedName);
+  }
+  static void RecordSkip(TestContext& context, const UTF16String& qualifiedName) {
+    context.RecordSkip(qualifiedName);
+  }
+  static const std::vector<UTF16String>& Skipped(const TestContext& context) {
+    return context.skipped_;
   }
 
   static void Reset(TestContext& context) { context.Reset(); }

@@ -1,15 +1,42 @@
 // The tree node of a macro-defined test case.
 #include "MacroCase.h"
 
+#include <exception>
 #include <ostream>
+#include <string>
+#include <unordered_set>
 
 #include "CaseExecution.h"
-#include "UTF8.h"
+#include "Vorn/ExceptionDescription.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {
 namespace detail {
+namespace {
+
+// The failure of a case whose body let a standard exception out: its type and its text, at the
+// case's definition.
+UTF16String UnexpectedException(const CaseEntry& entry, const std::string& function,
+                                const ExceptionDescription& thrown) {
+  std::string text = "unexpected exception ";
+  text += thrown.type;
+  text += ": ";
+  text += ValueText(std::string_view(thrown.what));
+  return FailureMessage(text, entry.file, entry.line, function);
+}
+
+// The disabled cases that exist: a set of their own, so that a tree without any asks nothing of
+// its cases.
+std::unordered_set<const TestCaseBase*>& DisabledCases() {
+  // Never destroyed: the tree may outlive the library's statics.
+  static auto* disabled = new std::unordered_set<const TestCaseBase*>;
+  return *disabled;
+}
+
+}  // namespace
+
+void SkipCase(const char* reason) { throw CaseSkipped(reason); }
 
 std::unique_ptr<MacroCase> MacroCase::Make(const CaseEntry& entry, const void* row) {
   bool ascii = true;
@@ -20,14 +47,28 @@ std::unique_ptr<MacroCase> MacroCase::Make(const CaseEntry& entry, const void* r
     return std::unique_ptr<MacroCase>(
         new MacroCase(entry, row, StdConstString::Adoptor::Adopt(entry.name)));
   }
-  return std::unique_ptr<MacroCase>(new MacroCase(entry, row, UTF8ToUTF16Lenient(entry.name)));
+  return std::unique_ptr<MacroCase>(
+      new MacroCase(entry, row, tessil::utility::UTF8ToUTF16Lenient(entry.name)));
 }
 
 MacroCase::MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName)
-    : TestCaseBase(asciiName), entry_(&entry), row_(row) {}
+    : TestCaseBase(asciiName), entry_(&entry), row_(row) {
+  if ((entry.marks & kCaseDisabled) != 0) DisabledCases().insert(this);
+}
 
 MacroCase::MacroCase(const CaseEntry& entry, const void* row, const UTF16String& name)
-    : TestCaseBase(name), entry_(&entry), row_(row) {}
+    : TestCaseBase(name), entry_(&entry), row_(row) {
+  if ((entry.marks & kCaseDisabled) != 0) DisabledCases().insert(this);
+}
+
+MacroCase::~MacroCase() {
+  if ((entry_->marks & kCaseDisabled) != 0) DisabledCases().erase(this);
+}
+
+bool MacroCase::IsDisabled(const TestCaseBase& testCase) {
+  const std::unordered_set<const TestCaseBase*>& disabled = DisabledCases();
+  return !disabled.empty() && disabled.count(&testCase) != 0;
+}
 
 void MacroCase::Execute(TestContext& context) {
   CaseExecution execution(*entry_);
@@ -36,9 +77,18 @@ void MacroCase::Execute(TestContext& context) {
   } catch (const TestFailure& failure) {
     if (execution.Recorded().empty()) throw;
     throw TestFailure(execution.RecordedThen(&failure.Message()));
+  } catch (const CaseSkipped&) {
+    // What failed before the skip still fails the case.
+    if (execution.Recorded().empty()) throw;
+    throw TestFailure(execution.RecordedThen(nullptr));
+  } catch (const std::exception&) {
+    // A standard exception fails the case like a check, and the run goes on.
+    const UTF16String message =
+        UnexpectedException(*entry_, execution.QualifiedName(), DescribeCurrentException());
+    throw TestFailure(execution.RecordedThen(&message));
   } catch (...) {
-    // Only a TestFailure is a plain failure to the runner; anything else keeps its kind, and the
-    // recorded messages go to the trace stream ahead of the log that reports it.
+    // Anything else keeps its kind, and the recorded messages go to the trace stream ahead of the
+    // log that reports it.
     for (const UTF16String& message : execution.Recorded()) {
       context.TraceOut() << message << std::endl;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "Vorn/Test.h"
 #include "Vorn/TestMacros.h"
@@ -18,8 +19,16 @@ class MacroCase : public TestCaseBase {
   // as UTF-8.
   static std::unique_ptr<MacroCase> Make(const CaseEntry& entry, const void* row);
 
+  ~MacroCase() override;
+
   // Runs the body; fails with the recorded expectations, then any failure of the body's own.
   void Execute(TestContext& context) override;
+
+  // Tells whether testCase is a macro-defined case marked disabled.
+  static bool IsDisabled(const TestCaseBase& testCase);
+
+  // Returns the entry the case was made from: its file and line among others.
+  const CaseEntry& Entry() const { return *entry_; }
 
  private:
   MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName);
@@ -27,6 +36,18 @@ class MacroCase : public TestCaseBase {
 
   const CaseEntry* entry_;
   const void* row_;
+};
+
+// What SkipCase throws: the case ends as skipped. The runner catches it before anything else.
+class CaseSkipped {
+ public:
+  explicit CaseSkipped(const char* reason) : reason_(reason != nullptr ? reason : "") {}
+
+  // Returns the reason, UTF-8 text.
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 }  // namespace detail

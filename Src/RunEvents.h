@@ -4,11 +4,11 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <exception>
 #include <vector>
 
 #include <tessil/UTF16String.h>
 
+#include "Vorn/ExceptionDescription.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestListener.h"
 #include "Vorn/TestSuite.h"
@@ -34,9 +34,10 @@ class RunEvents {
   // starts the clock of its body.
   void CaseStarts(const UTF16String& qualifiedName, std::size_t nameStart);
   // Stops the clock and sends OnCaseEnd for the case just run, with its record, the whole text of
-  // its log and what its body threw (null when it passed).
+  // its log, what its body threw (kind kNone when it passed or skipped) and, for a case that
+  // skipped itself, its reason (null otherwise).
   void CaseEnds(const TestCaseBase& testCase, const TestLog& record, const UTF16String& log,
-                const std::exception_ptr& caught);
+                const ExceptionDescription& thrown, const UTF16String* skipReason);
   // Sends OnRunEnd, with the selected cases left unrun when the run was terminated.
   void RunEnds();
 

@@ -1,6 +1,7 @@
 // Finding the selected cases without running them.
 #include "SelectedCases.h"
 #include "InternalAccess.h"
+#include "MacroCase.h"
 
 namespace Vorn {
 
@@ -8,8 +9,8 @@ namespace {
 using Access = detail::InternalAccess;
 }  // namespace
 
-SelectedCases::SelectedCases(const TestContext& context, bool collect)
-    : context_(&context), collecting_(collect) {}
+SelectedCases::SelectedCases(const TestContext& context, bool collect, bool locate)
+    : context_(&context), collecting_(collect), locating_(locate) {}
 
 SelectedCases::SelectedCases(const TestContext& context, const TestCaseBase& last)
     : context_(&context), last_(&last) {}
@@ -21,14 +22,24 @@ bool SelectedCases::Visit(TestCaseBase& testCase) {
   FormQualifiedName(name, qualifiedName_);
   // Every case is asked about, also before the last one: a filter hears of the cases the path
   // selects in walk order, as in the run.
-  const bool covered = Access::Covers(*context_, qualifiedName_);
+  const bool covered = Access::Takes(*context_, testCase, qualifiedName_);
   if (last_ != nullptr && !collecting_) {
     collecting_ = &testCase == last_;
     return true;
   }
   if (covered) {
     ++count_;
-    if (collecting_) names_.push_back(CaseName{qualifiedName_, std::move(name)});
+    if (locating_) {
+      CaseInfo info;
+      info.name = CaseName{qualifiedName_, std::move(name)};
+      if (const auto* macroCase = dynamic_cast<const detail::MacroCase*>(&testCase)) {
+        info.file = macroCase->Entry().file;
+        info.line = macroCase->Entry().line;
+      }
+      cases_.push_back(std::move(info));
+    } else if (collecting_) {
+      names_.push_back(CaseName{qualifiedName_, std::move(name)});
+    }
   }
   return true;
 }

@@ -1,13 +1,10 @@
 // Failed checks and expectations: their messages, and where each one goes.
 #include "Vorn/TestChecks.h"
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 
 #include "CaseExecution.h"
-#include "UTF8.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {
@@ -56,9 +53,9 @@ void SetFailureMessage(const std::string& text, const std::string& function, con
     ThrowTestFailure(asciiText ? text.c_str() : "", check.file, check.line,
                      asciiFunction ? function.c_str() : "");
   } catch (const TestFailure& failure) {
-    message = asciiText ? UTF16String() : UTF8ToUTF16Lenient(text);
+    message = asciiText ? UTF16String() : tessil::utility::UTF8ToUTF16Lenient(text);
     message.append(failure.Message());
-    if (!asciiFunction) message.append(UTF8ToUTF16Lenient(function));
+    if (!asciiFunction) message.append(tessil::utility::UTF8ToUTF16Lenient(function));
   }
 }
 
@@ -74,20 +71,6 @@ void Report(const CheckInfo& check) {
   SetFailureMessage(scratch.text, scratch.function, check, scratch.message);
   if (!record) throw TestFailure(scratch.message);
   running->Record(scratch.message);
-}
-
-// Returns a type's name as the source spells it, where the compiler's runtime can tell.
-std::string TypeName(const std::type_info* type) {
-  if (type == nullptr) return "an exception of unknown type";
-  std::string name = type->name();
-#if VORN_DETAIL_HAS_CXXABI
-  int status = 0;
-  if (char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status)) {
-    name = readable;
-    std::free(readable);
-  }
-#endif
-  return name;
 }
 
 std::string Quoted(std::string_view text) { return ValueText(text); }
@@ -106,6 +89,14 @@ std::string& SetComparedText(const CheckInfo& check, PrintFunction printA, const
 }
 
 }  // namespace
+
+UTF16String FailureMessage(const std::string& text, const char* file, int line,
+                           const std::string& function) {
+  const CheckInfo site{file, nullptr, "", line, FailureKind::kCheck, false};
+  UTF16String message;
+  SetFailureMessage(text, function, site, message);
+  return message;
+}
 
 void ReportFailure(const CheckInfo& check) {
   ScratchTexts().text.assign(check.text);
@@ -136,15 +127,13 @@ void ReportNotThrown(const CheckInfo& check) {
   Report(check);
 }
 
-void ReportThrown(const CheckInfo& check, const Thrown& thrown) {
+void ReportThrown(const CheckInfo& check, const ExceptionDescription& thrown) {
   std::string& text = ScratchTexts().text;
   text.assign(check.text);
   text += " (it threw ";
-  text += TypeName(thrown.type);
-  if (thrown.message != nullptr) {
-    text += ": ";
-    text += Quoted(tessil::utility::UTF16ToUTF8(*thrown.message));
-  } else if (thrown.what != nullptr) {
+  text += thrown.type.empty() ? "an exception of unknown type" : thrown.type;
+  // TestError's text is its type's name once more.
+  if (!thrown.what.empty() && thrown.kind != ErrorKind::kTestError) {
     text += ": ";
     text += Quoted(thrown.what);
   }

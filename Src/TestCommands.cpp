@@ -1,7 +1,7 @@
 // The console commands: each hands its stream to the driver and forwards its argument text.
 #include "TestCommands.h"
 
-#include "TestDriver.h"
+#include "TestRequest.h"
 #include "Vorn/TestDriver.h"
 
 namespace Vorn {

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "Contract.h"
-#include "FoldedPrefix.h"
-#include "SelectionPath.h"
+#include "MacroCase.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFilter.h"
+#include "Vorn/TestNames.h"
 
 namespace Vorn {
 namespace {
@@ -34,22 +34,36 @@ tessil::UTF16OutputStream& TestContext::TraceOut() const {
   return *traceOut_;
 }
 
-void TestContext::Select(const UTF16String& path) { selection_.insert(SelectionPath(path)); }
+void TestContext::Select(const UTF16String& path) { selection_.insert(TestNames::Normalise(path)); }
+
+void TestContext::SelectCases(const std::vector<UTF16String>& qualifiedNames) {
+  cases_.insert(qualifiedNames.begin(), qualifiedNames.end());
+  listed_ = true;
+}
 
 bool TestContext::IsSelected(const UTF16String& qualifiedName) const {
+  if (listed_) return cases_.count(qualifiedName) != 0;
   for (const UTF16String& path : selection_) {
-    if (IsFoldedPrefix(path, qualifiedName)) return true;
+    if (TestNames::IsFoldedPrefix(path, qualifiedName)) return true;
   }
   return false;
 }
 
 void TestContext::StartFilter() const {
   // A request selects with one path.
-  if (filter_ != nullptr && !selection_.empty()) filter_->Start(*selection_.begin());
+  if (filter_ != nullptr && !listed_ && !selection_.empty()) filter_->Start(*selection_.begin());
 }
 
 bool TestContext::FilterAccepts(const UTF16String& qualifiedName) const {
   return filter_->Accepts(qualifiedName);
+}
+
+bool TestContext::Takes(const TestCaseBase& testCase, const UTF16String& qualifiedName) const {
+  if (!IsSelected(qualifiedName)) return false;
+  // Cases named one by one are taken as named.
+  if (listed_) return true;
+  if (!includeDisabled_ && detail::MacroCase::IsDisabled(testCase)) return false;
+  return filter_ == nullptr || FilterAccepts(qualifiedName);
 }
 
 void TestContext::SetTerminated() { terminated_ = true; }
@@ -63,12 +77,19 @@ void TestContext::RecordFailure(const UTF16String& qualifiedName) {
   failed_.push_back(qualifiedName);
 }
 
+void TestContext::RecordSkip(const UTF16String& qualifiedName) {
+  skipped_.push_back(qualifiedName);
+}
+
 void TestContext::Reset() {
   terminated_ = false;
   verbose_ = false;
   selection_.clear();
+  cases_.clear();
+  listed_ = false;
   passed_.clear();
   failed_.clear();
+  skipped_.clear();
 }
 
 void TestContext::PrintSummary() {

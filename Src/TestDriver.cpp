@@ -1,5 +1,5 @@
 // The process-wide driver and its listing and run requests.
-#include "TestDriver.h"
+#include "TestRequest.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,17 +13,17 @@
 #include "InternalAccess.h"
 #include "PrintBanner.h"
 #include "RunEvents.h"
+#include "SelectedCases.h"
 #include "TestLister.h"
 #include "TestRunner.h"
 #include "Vorn/TestDriver.h"
+#include "Vorn/TestNames.h"
 
 namespace Vorn {
 namespace {
 
 using Access = detail::InternalAccess;
 
-// The root suite's name, adopted by the suite: it lives as long as the library.
-constexpr char kRootName[] = "root";
 // The titles of the two requests' banners.
 constexpr char kListTitle[] = "Installed tests";
 constexpr char kRunTitle[] = "Running tests";
@@ -74,7 +74,7 @@ TestDriver* TestDriver::Instance() {
   CriticalSectionLock lock(Constants::kDriverLock);
   current = theDriver.load(std::memory_order_relaxed);
   if (current == nullptr) {
-    const StdConstString rootName = StdConstString::Adoptor::Adopt(kRootName);
+    const StdConstString rootName = StdConstString::Adoptor::Adopt(TestNames::RootName());
     current = new TestDriver(rootName);
     driverSerial.fetch_add(1, std::memory_order_acq_rel);
     theDriver.store(current, std::memory_order_release);
@@ -93,6 +93,10 @@ TestContext& TestDriver::Context() { return context_; }
 void TestDriver::SetFilter(TestFilter* filter) { context_.SetFilter(filter); }
 
 TestFilter* TestDriver::Filter() const { return context_.Filter(); }
+
+void TestDriver::SetIncludeDisabled(bool include) { context_.SetIncludeDisabled(include); }
+
+bool TestDriver::IncludeDisabled() const { return context_.IncludeDisabled(); }
 
 void TestDriver::AddTest(Test* test) { root_.AddTest(test); }
 
@@ -136,17 +140,35 @@ void TestRequest::List(const UTF16String& path) {
 
 void TestRequest::Run(const UTF16String& path) {
   TestContext& context = driver_.Context();
+  Access::Select(context, path);
+  RunSelected(path, Access::Listeners(driver_));
+}
+
+void TestRequest::RunCases(const std::vector<UTF16String>& qualifiedNames,
+                           const std::vector<TestListener*>* listeners) {
+  UTF16String shown;
+  for (const UTF16String& name : qualifiedNames) {
+    if (!shown.empty()) shown.push_back(u' ');
+    shown.append(name);
+  }
+  Access::SelectCases(driver_.Context(), qualifiedNames);
+  RunSelected(shown, listeners != nullptr ? *listeners : Access::Listeners(driver_));
+}
+
+void TestRequest::RunSelected(const UTF16String& shown,
+                              const std::vector<TestListener*>& listeners) {
+  TestContext& context = driver_.Context();
   ResetOnExit reset(context);
   tessil::UTF16OutputStream& out = context.TraceOut();
   const StreamOfRequest stream(out);
-  PrintBanner(tessil::utility::AsciiToUTF16(kRunTitle), path, out);
-  Access::Select(context, path);
+  PrintBanner(tessil::utility::AsciiToUTF16(kRunTitle), shown, out);
   Access::SetVerbose(context, true);
   // Run events, only while a listener is registered.
   std::unique_ptr<RunEvents> events;
-  if (!Access::Listeners(driver_).empty()) {
-    events.reset(new RunEvents(Access::Listeners(driver_), Access::Root(driver_), context));
-    events->RunStarts(path);
+  if (std::any_of(listeners.begin(), listeners.end(),
+                  [](const TestListener* listener) { return listener != nullptr; })) {
+    events.reset(new RunEvents(listeners, Access::Root(driver_), context));
+    events->RunStarts(shown);
   }
   Access::StartFilter(context);
   TestRunner runner(context, events.get());
@@ -156,6 +178,29 @@ void TestRequest::Run(const UTF16String& path) {
   out.flush();
   if (events) events->RunEnds();
   Access::Reset(context);
+}
+
+std::vector<CaseInfo> TestRequest::EnumerateCases(const UTF16String& path) {
+  TestContext& context = driver_.Context();
+  ResetOnExit reset(context);
+  Access::Select(context, path);
+  Access::StartFilter(context);
+  SelectedCases walk(context, true, true);
+  Access::Root(driver_).Accept(walk);
+  return std::move(walk.Cases());
+}
+
+std::vector<CaseInfo> TestDriver::EnumerateCases(const UTF16String& path) {
+  return TestRequest(*this).EnumerateCases(path);
+}
+
+void TestDriver::RunCases(const std::vector<UTF16String>& qualifiedNames) {
+  TestRequest(*this).RunCases(qualifiedNames, nullptr);
+}
+
+void TestDriver::RunCases(const std::vector<UTF16String>& qualifiedNames,
+                          const std::vector<TestListener*>& listeners) {
+  TestRequest(*this).RunCases(qualifiedNames, &listeners);
 }
 
 void TestDriver::AddListener(TestListener* listener) {

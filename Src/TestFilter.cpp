@@ -1,8 +1,7 @@
 // The filter interface and the selection rule it offers to filters.
 #include "Vorn/TestFilter.h"
 
-#include "FoldedPrefix.h"
-#include "SelectionPath.h"
+#include "Vorn/TestNames.h"
 
 namespace Vorn {
 
@@ -10,15 +9,11 @@ TestFilter::~TestFilter() = default;
 
 void TestFilter::Start(const UTF16String&) {}
 
-UTF16String TestFilter::Normalise(const UTF16String& path) { return SelectionPath(path); }
+UTF16String TestFilter::Normalise(const UTF16String& path) { return TestNames::Normalise(path); }
 
 bool TestFilter::Selects(const UTF16String& selection, const UTF16String& qualifiedName,
                          bool wholeSegments) {
-  if (!IsFoldedPrefix(selection, qualifiedName)) return false;
-  if (!wholeSegments) return true;
-  const std::size_t end = selection.size();
-  return end == qualifiedName.size() || qualifiedName[end] == u'.' ||
-         (end != 0 && selection[end - 1] == u'.');
+  return TestNames::Selects(selection, qualifiedName, wholeSegments);
 }
 
 }  // namespace Vorn

@@ -5,7 +5,7 @@
 
 #include "Constants.h"
 #include "Contract.h"
-#include "PathTokenizer.h"
+#include "Vorn/TestNames.h"
 #include "Vorn/TestSuite.h"
 
 namespace Vorn {
@@ -49,20 +49,12 @@ bool TestQualifier::VisitLeave(TestSuite& suite) {
 }
 
 void TestQualifier::UpdateDisplayStart() {
-  // The first token is the root's name; the display path starts where the tokenizer stands after
-  // it and the separators that follow it. Only the start is kept: copying the rest on every
-  // enter and leave would cost the depth of the tree each time.
-  PathTokenizer tokenizer(path_, Constants::kPathSeparator, true);
-  tokenizer.NextToken();
-  displayStart_ = tokenizer.Position() == UTF16String::npos ? path_.size() : tokenizer.Position();
+  // Only the start is kept: copying the rest on every enter and leave would cost the depth of the
+  // tree each time.
+  displayStart_ = TestNames::DisplayStart(path_);
 }
 
-UTF16String TestQualifier::DisplayPath() const {
-  PathTokenizer tokenizer(path_, Constants::kPathSeparator, true);
-  tokenizer.NextToken();
-  tokenizer.SetDelimiters(tessil::utility::AsciiToUTF16(""));
-  return tokenizer.NextToken();
-}
+UTF16String TestQualifier::DisplayPath() const { return path_.substr(displayStart_); }
 
 UTF16String TestQualifier::QualifiedName(const TestCaseBase& testCase) const {
   UTF16String name;

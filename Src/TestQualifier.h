@@ -25,7 +25,7 @@ class TestQualifier : public TestVisitor {
   // Returns the path without its first component and the separators right after it.
   UTF16String DisplayPath() const;
 
-  // Returns where the display path starts within the path, as DisplayPath's tokenizer finds it.
+  // Returns where the display path starts within the path (TestNames::DisplayStart).
   std::size_t DisplayStart() const { return displayStart_; }
 
   // Returns the path of the suites entered so far.
@@ -42,7 +42,7 @@ class TestQualifier : public TestVisitor {
   UTF16String path_;
 
  private:
-  // Finds where the display path of the current path starts, with a PathTokenizer.
+  // Finds where the display path of the current path starts.
   void UpdateDisplayStart();
 
   std::size_t displayStart_ = 0;

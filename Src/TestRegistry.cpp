@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "InternalAccess.h"
-#include "TestDriver.h"
+#include "TestQualifier.h"
+#include "TestRequest.h"
 #include "Vorn/TestDriver.h"
 
 namespace Vorn {
@@ -24,6 +27,25 @@ std::map<UTF16String, RegisteredTest>& Table() {
   static std::map<UTF16String, RegisteredTest> table;
   return table;
 }
+
+// Collects the qualified names met more than once.
+class DuplicateWalk : public TestQualifier {
+ public:
+  bool Visit(TestCaseBase& testCase) override {
+    UTF16String name = QualifiedName(testCase);
+    if (!seen_.insert(name).second && reported_.insert(name).second) {
+      duplicates_.push_back(std::move(name));
+    }
+    return true;
+  }
+
+  std::vector<UTF16String>& Duplicates() { return duplicates_; }
+
+ private:
+  std::set<UTF16String> seen_;
+  std::set<UTF16String> reported_;
+  std::vector<UTF16String> duplicates_;
+};
 
 }  // namespace
 
@@ -47,6 +69,12 @@ void InstallRegisteredTests() {
     detail::InternalAccess::AddTest(*driver, entry.instance);
     entry.installedInto = serial;
   }
+}
+
+std::vector<UTF16String> DuplicateNames() {
+  DuplicateWalk walk;
+  detail::InternalAccess::Root(*TestDriver::Instance()).Accept(walk);
+  return std::move(walk.Duplicates());
 }
 
 }  // namespace TestRegistry

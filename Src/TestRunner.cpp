@@ -1,15 +1,16 @@
 // Running the selected test cases: timing, classification, logs and early stop.
 #include "TestRunner.h"
 
-#include <exception>
 #include <ostream>
 #include <string_view>
 
-#include <VornFoundation/Exception.h>
+#include <tessil/UTF16String.h>
 
 #include "InternalAccess.h"
+#include "MacroCase.h"
 #include "RunEvents.h"
 #include "TestTimer.h"
+#include "Vorn/ExceptionDescription.h"
 #include "Vorn/TestFailure.h"
 
 namespace Vorn {
@@ -20,6 +21,7 @@ using Access = detail::InternalAccess;
 constexpr std::u16string_view kRunning = u"Running: ";
 constexpr std::u16string_view kUnknownError = u"Unknown Error!";
 constexpr std::u16string_view kTerminated = u"Test sequence terminated!";
+constexpr std::u16string_view kSkipped = u"Skipped: ";
 
 }  // namespace
 
@@ -41,7 +43,7 @@ bool TestRunner::VisitLeave(TestSuite& suite) {
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (Access::Covers(*context_, qualifiedName_)) {
+  if (Access::Takes(*context_, testCase, qualifiedName_)) {
     if (Access::Verbose(*context_)) {
       // The line goes out in one insertion: "Running: ", the display path, the case's name.
       line_.assign(kRunning);
@@ -60,38 +62,48 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   TestLog& record = LogFor(qualifiedName);
   TestLogText& log = record.log;
   if (events_ != nullptr) events_->CaseStarts(qualifiedName, path_.size());
-  // What the body threw, for the events.
-  std::exception_ptr caught;
+  ExceptionDescription thrown;
+  bool skipped = false;
+  UTF16String skipReason;
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
     Access::RecordPass(*context_, qualifiedName);
-  } catch (const TestFailure& failure) {
-    log.AppendLine(failure.Message());
-    Access::RecordFailure(*context_, qualifiedName);
-    caught = std::current_exception();
-  } catch (const TestError&) {
-    log.AppendLine(TestError::Description());
-    Access::RecordFailure(*context_, qualifiedName);
-    Access::SetTerminated(*context_);
-    caught = std::current_exception();
-  } catch (const Exception& exception) {
-    // A null text leaves a stream bad, so that not even the newline reaches the log.
-    if (const char* what = exception.What()) log.AppendNarrowLine(what);
-    Access::RecordFailure(*context_, qualifiedName);
-    Access::SetTerminated(*context_);
-    caught = std::current_exception();
+  } catch (const detail::CaseSkipped& skip) {
+    // A case that skipped itself is neither passed nor failed; its log says why.
+    skipped = true;
+    skipReason = tessil::utility::UTF8ToUTF16Lenient(skip.Reason());
+    line_.assign(kSkipped);
+    line_.append(skipReason);
+    log.AppendLine(line_);
+    Access::RecordSkip(*context_, qualifiedName);
   } catch (...) {
-    log.AppendLine(kUnknownError);
+    thrown = DescribeCurrentException();
+  }
+  if (thrown.kind != ErrorKind::kNone) {
+    switch (thrown.kind) {
+      case ErrorKind::kTestFailure:
+        log.AppendLine(tessil::utility::UTF8ToUTF16Lenient(thrown.what));
+        break;
+      case ErrorKind::kTestError:
+        log.AppendLine(TestError::Description());
+        break;
+      case ErrorKind::kException:
+        log.AppendNarrowLine(thrown.what.c_str());
+        break;
+      default:
+        log.AppendLine(kUnknownError);
+        break;
+    }
     Access::RecordFailure(*context_, qualifiedName);
-    Access::SetTerminated(*context_);
-    caught = std::current_exception();
+    // Only a plain failure lets the run go on.
+    if (thrown.kind != ErrorKind::kTestFailure) Access::SetTerminated(*context_);
   }
   if (events_ != nullptr) {
     // The log text is formed once, for the events and for the trace stream.
     line_.clear();
     log.AppendTo(line_);
-    events_->CaseEnds(testCase, record, line_, caught);
+    events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr);
   } else if (Access::Verbose(*context_)) {
     line_.clear();
     log.AppendTo(line_);

@@ -6,7 +6,9 @@
 #include <optional>
 #include <sstream>
 
-#include "UTF8.h"
+#include <tessil/UTF16String.h>
+
+#include "UTF8Decoding.h"
 
 namespace Vorn {
 namespace detail {
@@ -104,7 +106,7 @@ void AppendUTF16Units(std::string& out, std::u16string_view units, char quote) {
 void AppendUTF8Text(std::string& out, std::string_view text, char quote) {
   while (!text.empty()) {
     char32_t codePoint = 0;
-    const std::size_t length = DecodeUTF8Sequence(text, codePoint);
+    const std::size_t length = tessil::utility::DecodeUTF8(text, codePoint);
     if (length == 0) {
       out += "\\x";
       AppendHex(out, static_cast<unsigned char>(text[0]), 2);

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <streambuf>
 
+#include <ConsolePlatform/ConsoleOutputBuffer.h>
 #include <benchmark/benchmark.h>
-#include <tessil/ConsoleOutputBuffer.h>
 #include <tessil/UTF16Stream.h>
 #include <tessil/UTF16String.h>
 
@@ -113,7 +113,7 @@ BENCHMARK(BM_ListerVisit);
 void BM_ConsoleLine(benchmark::State& state) {
   const int fd = ::open("/dev/null", O_WRONLY);
   {
-    tessil::console::ConsoleOutputBuffer buffer(fd);
+    vorn_console::platform::ConsoleOutputBuffer buffer(fd);
     tessil::UTF16OutputStream out(&buffer);
     out.imbue(tessil::UTF16Locale());
     const UTF16String path = u"S57.";
@@ -128,7 +128,7 @@ BENCHMARK(BM_ConsoleLine);
 void BM_ConsoleLogBlock(benchmark::State& state) {
   const int fd = ::open("/dev/null", O_WRONLY);
   {
-    tessil::console::ConsoleOutputBuffer buffer(fd);
+    vorn_console::platform::ConsoleOutputBuffer buffer(fd);
     tessil::UTF16OutputStream out(&buffer);
     out.imbue(tessil::UTF16Locale());
     const UTF16String block = u"Test: root.S57.t42\nElapsed Time: 1234 clock ticks.\n";

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <string>
 
+#include <ConsolePlatform/ConsoleOutputBuffer.h>
+#include <ConsolePlatform/DynamicLibrary.h>
 #include <Vorn/VornUnitTesting.h>
-#include <tessil/ConsoleOutputBuffer.h>
-#include <tessil/System.h>
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Vorn::UnitTesting::Initialize();
-  tessil::system::DynamicLibrary module;
+  vorn_console::platform::DynamicLibrary module;
   std::string error;
   if (!module.Load(argv[1], error)) {
     std::cerr << "vorn-bench-host: cannot load module: " << error << "\n";
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   }
   Vorn::TestRegistry::InstallRegisteredTests();
   {
-    tessil::console::ConsoleOutputBuffer buffer(1);
+    vorn_console::platform::ConsoleOutputBuffer buffer(1);
     tessil::UTF16OutputStream out(&buffer);
     out.imbue(tessil::UTF16Locale());
     for (int i = 2; i < argc; ++i) {

@@ -27,6 +27,11 @@ FAIL_EVERY = 10
 SHARDS = 8
 
 
+def usable_cpus():
+    """The CPUs this process may run on, in order: every pin and every count keeps to them."""
+    return sorted(os.sched_getaffinity(0))
+
+
 def log(*parts):
     print(*parts, file=sys.stderr, flush=True)
 
@@ -67,7 +72,7 @@ class Bench:
             run([sys.executable, os.path.join(HERE, "generate.py"), framework, str(n), directory]
                 + (["--fail-every", str(FAIL_EVERY)] if failing else []))
         # One make per suite, all at once; each make compiles its units in parallel.
-        jobs = str(os.cpu_count() or 4)
+        jobs = str(len(usable_cpus()))
         for framework, n, failing in plan:
             log("building", framework, n, "failing" if failing else "")
             run(["make", "-s", "-j", jobs, "-C", self.suite_dir(framework, n, failing)]
@@ -104,15 +109,19 @@ class Bench:
 
     def wall(self, command, runs, warmup=1, cpu=None):
         """Median wall time in seconds, pinned to one CPU, output to a file."""
-        tag = str(cpu if cpu is not None else self.args.cpu)
-        out_json = os.path.join(self.scratch, "hyperfine-%s.json" % tag)
-        out_file = os.path.join(self.scratch, "output-%s.txt" % tag)
+        tag = str(self.args.cpu if cpu is None else cpu)
+        # Files of their own: runs that share a CPU (the compiles on a machine of few) may overlap.
+        files = tempfile.mkdtemp(prefix="hyperfine-%s-" % tag, dir=self.scratch)
+        out_json = os.path.join(files, "times.json")
+        out_file = os.path.join(files, "output.txt")
         pinned = ["taskset", "-c", tag] + command
         run(["hyperfine", "-N", "-i", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
              "--output", out_file, "--export-json", out_json, " ".join(map(quote, pinned))],
             stdout=subprocess.DEVNULL)
         with open(out_json) as f:
-            return statistics.median(json.load(f)["results"][0]["times"])
+            times = json.load(f)["results"][0]["times"]
+        shutil.rmtree(files, ignore_errors=True)
+        return statistics.median(times)
 
     def rss_kb(self, command):
         with tempfile.NamedTemporaryFile(dir=self.scratch) as report:
@@ -179,7 +188,9 @@ def main():
     parser.add_argument("--vorn-sizes", default="1000000",
                         help="sizes measured for Vorn only (both ways of writing its tests)")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--cpu", type=int, default=2)
+    parser.add_argument("--cpu", type=int, default=None,
+                        help="the CPU the timed runs are pinned to (default: the last CPU of this "
+                             "process's affinity set)")
     parser.add_argument("--callgrind-size", type=int, default=0,
                         help="size measured with callgrind (default: the largest shared size)")
     parser.add_argument("--strace-size", type=int, default=0)
@@ -190,6 +201,12 @@ def main():
     args = parser.parse_args()
     args.sizes = [int(s) for s in args.sizes.split(",") if s]
     args.vorn_sizes = [int(s) for s in args.vorn_sizes.split(",") if s]
+    cpus = usable_cpus()
+    if args.cpu is None:
+        args.cpu = cpus[-1]
+    elif args.cpu not in cpus:
+        parser.error("--cpu %d is not in this process's affinity set (%s)"
+                     % (args.cpu, ",".join(map(str, cpus))))
     limits = dict((k, int(v)) for k, v in (item.split("=") for item in args.limit))
     os.makedirs(args.workdir, exist_ok=True)
     bench = Bench(args)
@@ -234,13 +251,14 @@ def main():
               for f in FRAMEWORKS}
     add("wall per test, run all, N=%d, every %dth fails" % (fail_size, FAIL_EVERY), "us", values)
     # The rest does not depend on a quiet machine (the compiles get one CPU each): all at once.
-    pool = concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4)
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=len(cpus))
     pending = []  # (label, unit, {framework: future}, divisor)
     if not args.quick:
-        cpus = [c for c in range(os.cpu_count() or 1) if c != args.cpu]
+        # The compiles keep off the timing CPU when there is another; with one CPU they share it.
+        spare = [c for c in cpus if c != args.cpu] or cpus
         pending.append(("compile one 1,000-test unit at -O2", "s",
                         {f: pool.submit(bench.compile_seconds, f, max(1, min(args.runs, 3)),
-                                        cpus[i % len(cpus)]) for i, f in enumerate(FRAMEWORKS)},
+                                        spare[i % len(spare)]) for i, f in enumerate(FRAMEWORKS)},
                         1))
     for n in all_sizes:
         pending.append(("peak RSS per test, run all, N=%d" % n, "KB",

@@ -40,10 +40,26 @@ function(_vorn_bracket_all out)
   set(${out} "${words}" PARENT_SCOPE)
 endfunction()
 
+# Writes the character of the code in the variable named by name as \xHH.
+function(_vorn_escape_control code name)
+  string(ASCII ${code} character)
+  math(EXPR hex "${code}" OUTPUT_FORMAT HEXADECIMAL)
+  string(SUBSTRING "${hex}" 2 -1 digits)
+  string(TOUPPER "${digits}" digits)
+  if(code LESS 16)
+    set(digits "0${digits}")
+  endif()
+  string(REPLACE "${character}" "\\x${digits}" escaped "${${name}}")
+  set(${name} "${escaped}" PARENT_SCOPE)
+endfunction()
+
 # The work, in a function of its own: included by ctest, it leaves no variable behind.
 function(_vorn_discover_tests)
-  set(listing_line "test.list ${SELECTION_PATH}")
-  set(command ${EMULATOR} ${CONSOLE} --module ${MODULE} ${EXTRA_ARGS} ${listing_line})
+  set(path_argument "")
+  if(NOT SELECTION_PATH STREQUAL "")
+    set(path_argument -- "${SELECTION_PATH}")
+  endif()
+  set(command ${EMULATOR} ${CONSOLE} --module ${MODULE} ${EXTRA_ARGS} --list-cases ${path_argument})
   execute_process(
     COMMAND ${command}
     WORKING_DIRECTORY "${WORKING_DIRECTORY}"
@@ -63,69 +79,65 @@ function(_vorn_discover_tests)
       "Command: ${shown}\n${said}")
   endif()
 
-  # The names are the lines between the listing's rule and the empty line after them. A name may
-  # hold anything, so before the output is cut into a list the characters that lists treat
-  # specially stand in for as placeholders that the output does not hold.
-  set(taken "")
-  foreach(special backslash open close semicolon)
-    set(placeholder_${special} "VORN_${special}")
-    while(output MATCHES "${placeholder_${special}}" OR taken MATCHES "${placeholder_${special}}")
-      string(APPEND placeholder_${special} "_")
-    endwhile()
-    string(APPEND taken " ${placeholder_${special}}")
-  endforeach()
-  string(REPLACE "\\" "${placeholder_backslash}" output "${output}")
-  string(REPLACE "[" "${placeholder_open}" output "${output}")
-  string(REPLACE "]" "${placeholder_close}" output "${output}")
-  string(REPLACE ";" "${placeholder_semicolon}" output "${output}")
+  # The console's listing for machines: a JSON object per case and line, in which ";", "[" and "]"
+  # are escaped, so that the text splits into a list of cases; every name reads back as it is.
   string(REPLACE "\r\n" "\n" output "${output}")
-  string(REPLACE "\n" ";" lines "${output}")
-
-  set(names)
-  set(state banner)
-  foreach(line IN LISTS lines)
-    if(state STREQUAL "banner")
-      if(line MATCHES "^Installed tests")
-        set(state rule)
-      endif()
-    elseif(state STREQUAL "rule")
-      set(state names)
-    elseif(line STREQUAL "")
-      break()
-    else()
-      list(APPEND names "${line}")
-    endif()
-  endforeach()
-  list(REMOVE_DUPLICATES names)
-  list(LENGTH names count)
+  string(REPLACE "\n" ";" cases "${output}")
+  list(REMOVE_ITEM cases "")
+  list(LENGTH cases count)
   if(count EQUAL 0)
     message(FATAL_ERROR
       "vorn_discover_tests(${TARGET}): vorn-console lists no test case under '${SELECTION_PATH}'.\n"
       "Command: ${shown}\n${said}")
   endif()
 
-  _vorn_bracket_all(runner ${EMULATOR} ${CONSOLE} --module ${MODULE} --exact ${EXTRA_ARGS})
+  _vorn_bracket_all(runner ${EMULATOR} ${CONSOLE} --module ${MODULE} ${EXTRA_ARGS})
+  # A character class of the control characters, which a line reader cannot take in a name.
+  string(ASCII 1 first_control)
+  string(ASCII 31 last_control)
+  string(ASCII 127 delete)
+  set(controls "[${first_control}-${last_control}${delete}]")
   _vorn_bracket("${WORKING_DIRECTORY}" directory)
   set(script "")
-  foreach(name IN LISTS names)
-    string(REPLACE "${placeholder_backslash}" "\\" name "${name}")
-    string(REPLACE "${placeholder_open}" "[" name "${name}")
-    string(REPLACE "${placeholder_close}" "]" name "${name}")
-    string(REPLACE "${placeholder_semicolon}" ";" name "${name}")
-    # The top-level suite is the name up to its first dot; a case at the root has none.
+  foreach(case IN LISTS cases)
+    string(JSON name ERROR_VARIABLE json_error GET "${case}" name)
+    if(json_error)
+      message(FATAL_ERROR
+        "vorn_discover_tests(${TARGET}): vorn-console's listing is not what --list-cases writes "
+        "(${json_error}):\n${case}\nCommand: ${shown}\n${said}")
+    endif()
+    string(JSON display GET "${case}" display)
+    string(JSON suite GET "${case}" top)
+    # Cases that share a qualified name share one test, which runs them all.
+    string(SHA1 key "${name}")
+    if(DEFINED seen_${key})
+      continue()
+    endif()
+    set(seen_${key} TRUE)
+    # A test's name stays on one line: a control character in it is written as \xHH.
+    set(test_name "${TEST_PREFIX}${display}")
+    if(test_name MATCHES "${controls}")
+      foreach(code RANGE 1 31)
+        _vorn_escape_control(${code} test_name)
+      endforeach()
+      _vorn_escape_control(127 test_name)
+    endif()
+    string(SHA1 test_key "${test_name}")
+    if(DEFINED test_${test_key})
+      message(FATAL_ERROR
+        "vorn_discover_tests(${TARGET}): the test cases '${test_${test_key}}' and '${name}' would "
+        "both be the CTest test '${test_name}'; rename one of them.")
+    endif()
+    set(test_${test_key} "${name}")
     set(labels "${LABELS}")
-    string(FIND "${name}" "." dot)
-    if(dot GREATER 0)
-      string(SUBSTRING "${name}" 0 ${dot} suite)
+    if(NOT suite STREQUAL "")
       list(PREPEND labels "${suite}")
     endif()
-    # "root." in front keeps a top-level name that begins with "root" from being taken as a path
-    # from the root.
-    _vorn_bracket("${TEST_PREFIX}${name}" test)
-    _vorn_bracket("test.run root.${name}" line)
+    _vorn_bracket("${test_name}" test)
+    _vorn_bracket("${name}" qualified)
     _vorn_bracket("${labels}" label_list)
     string(APPEND script
-      "add_test(${test}${runner} ${line})\n"
+      "add_test(${test}${runner} --run-case ${qualified})\n"
       "set_tests_properties(${test} PROPERTIES\n"
       "  LABELS ${label_list} WORKING_DIRECTORY ${directory})\n")
   endforeach()

@@ -33,10 +33,12 @@ endfunction()
 #                     [EXTRA_ARGS argument...] [DISCOVERY_MODE POST_BUILD|PRE_TEST]
 #                     [DISCOVERY_TIMEOUT seconds])
 # Adds one CTest test for every test case that vorn-console lists in the test module NAME under
-# PATH (all of them without PATH). A test is named TEST_PREFIX and the case's qualified name
-# without "root.", runs that case alone ("test.run" with --exact) in Vorn::vorn-console, and is
-# labelled with the case's top-level suite and the LABELS. EXTRA_ARGS are further vorn-console
-# options, for the listing and for every run. Cases that share a qualified name share one test.
+# PATH (all of them without PATH), as its --list-cases writes them. A test is named TEST_PREFIX
+# and the case's name as "test.list" shows it (a control character, such as a line break, written
+# as \xHH), runs that case alone by its exact qualified name (--run-case) in Vorn::vorn-console,
+# and is labelled with the case's top-level suite and the LABELS. EXTRA_ARGS are further
+# vorn-console options, for the listing and for every run. Cases that share a qualified name share
+# one test; two cases whose test names would be the same are refused with a message naming both.
 # The module is listed after each build of it (POST_BUILD, the default) or when ctest starts and
 # the module is newer than the last listing (PRE_TEST). A listing that fails, or that finds no
 # case, fails the build or the ctest run with what vorn-console said. DISCOVERY_TIMEOUT (default

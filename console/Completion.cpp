@@ -3,15 +3,13 @@
 
 #include <algorithm>
 
+#include <Vorn/TestDriver.h>
+#include <Vorn/TestNames.h>
 #include <tessil/Console.h>
-#include <tessil/UTF16Stream.h>
 #include <tessil/UTF16String.h>
 
 namespace vorn_console {
 namespace {
-
-constexpr std::string_view kRoot = "root";
-constexpr std::string_view kRootPrefix = "root.";
 
 // The commands whose argument text is a test path.
 const char* const kPathCommands[] = {"test.list", "test.run"};
@@ -23,15 +21,9 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithFolded(std::string_view text, std::string_view prefix) {
-  if (prefix.size() > text.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (Fold(text[i]) != Fold(prefix[i])) return false;
-  }
-  return true;
-}
+// Folds a byte of UTF-8 text as selection folds a code unit: the bytes of A to Z are the only
+// ones it changes.
+char16_t Fold(char c) { return Vorn::TestNames::Fold(static_cast<unsigned char>(c)); }
 
 // Returns what every match begins with, taking the first match's letters, cut back to whole
 // UTF-8 characters.
@@ -60,13 +52,9 @@ void SortUnique(std::vector<std::string>& texts) {
 
 }  // namespace
 
-Completion::Completion(std::vector<std::string> commands, std::vector<std::string> testPaths)
-    : commands_(std::move(commands)) {
+Completion::Completion(std::vector<std::string> commands, std::vector<UTF16String> qualifiedNames)
+    : commands_(std::move(commands)), qualifiedNames_(std::move(qualifiedNames)) {
   SortUnique(commands_);
-  qualifiedNames_.reserve(testPaths.size());
-  for (const std::string& path : testPaths) {
-    qualifiedNames_.push_back(std::string(kRootPrefix) + path);
-  }
 }
 
 CompletionResult Completion::Complete(std::string_view beforeCursor) const {
@@ -106,21 +94,22 @@ CompletionResult Completion::CompleteCommand(std::string_view word) const {
 }
 
 CompletionResult Completion::CompletePath(std::string_view typed) const {
-  // The selection's own rule: a path that does not begin with "root" lies below the root suite.
-  const bool fromRoot = typed.substr(0, kRoot.size()) == kRoot;
-  std::string normalised(fromRoot ? std::string_view() : kRootPrefix);
-  normalised += typed;
-  const std::size_t shown = fromRoot ? 0 : kRootPrefix.size();
   CompletionResult result;
-  for (const std::string& name : qualifiedNames_) {
-    if (!StartsWithFolded(name, normalised)) continue;
-    const std::size_t dot = name.find('.', normalised.size());
-    const std::size_t end = dot == std::string::npos ? name.size() : dot + 1;
-    result.matches.push_back(name.substr(shown, end - shown));
+  UTF16String wideTyped;
+  if (!tessil::utility::UTF8ToUTF16(std::string(typed), wideTyped)) return result;
+  // The selection's own rule: a path that does not begin with the root's name lies below it.
+  const UTF16String normalised = Vorn::TestNames::Normalise(wideTyped);
+  const std::size_t shown = normalised.size() - wideTyped.size();
+  for (const UTF16String& name : qualifiedNames_) {
+    if (!Vorn::TestNames::IsFoldedPrefix(normalised, name)) continue;
+    const std::size_t dot = name.find(Vorn::TestNames::kSeparator, normalised.size());
+    const std::size_t end = dot == UTF16String::npos ? name.size() : dot + 1;
+    result.matches.push_back(tessil::utility::UTF16ToUTF8(name.substr(shown, end - shown)));
   }
   // "ro" may be on its way to "root.".
-  if (!typed.empty() && typed.size() < kRoot.size() && kRoot.substr(0, typed.size()) == typed) {
-    result.matches.push_back(std::string(kRootPrefix));
+  const std::string_view root = Vorn::TestNames::RootName();
+  if (!typed.empty() && typed.size() < root.size() && root.substr(0, typed.size()) == typed) {
+    result.matches.push_back(std::string(root) + '.');
   }
   SortUnique(result.matches);
   if (!result.matches.empty()) result.replacement = CommonPrefix(result.matches, true);
@@ -132,33 +121,15 @@ Completion Completion::ForInstalledTests() {
   for (const auto& entry : tessil::console::CommandRegistry::Commands()) {
     commands.push_back(tessil::utility::UTF16ToUTF8(entry.name));
   }
-  std::vector<std::string> paths;
+  std::vector<UTF16String> names;
   try {
-    tessil::oUTF16StringStream listing;
-    if (tessil::console::CommandRegistry::Invoke(tessil::utility::AsciiToUTF16("test.list"),
-                                                 UTF16String(), listing)) {
-      paths = ParseListing(tessil::utility::UTF16ToUTF8(listing.str()));
+    for (Vorn::CaseInfo& info : Vorn::TestDriver::Instance()->EnumerateCases(UTF16String())) {
+      names.push_back(std::move(info.name.qualifiedName));
     }
   } catch (...) {
-    // Without the listing only the command names complete.
+    // Without the cases only the command names complete.
   }
-  return Completion(std::move(commands), std::move(paths));
-}
-
-std::vector<std::string> ParseListing(const std::string& listing) {
-  // Two lines of banner, a line per case, an empty line.
-  std::vector<std::string> paths;
-  std::size_t lineNumber = 0;
-  for (std::size_t begin = 0; begin < listing.size(); ++lineNumber) {
-    std::size_t end = listing.find('\n', begin);
-    if (end == std::string::npos) end = listing.size();
-    if (lineNumber >= 2) {
-      if (end == begin) break;
-      paths.push_back(listing.substr(begin, end - begin));
-    }
-    begin = end + 1;
-  }
-  return paths;
+  return Completion(std::move(commands), std::move(names));
 }
 
 }  // namespace vorn_console

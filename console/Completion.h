@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <tessil/UTF16String.h>
+
 namespace vorn_console {
 
 // What completing the word before the cursor gives.
@@ -18,21 +20,20 @@ struct CompletionResult {
   std::vector<std::string> matches;
 };
 
-// Completes console lines against a fixed set of command names and installed test paths. A
-// path is completed one segment at a time, with the selection's letter-case rule: A to Z match
-// either case, nothing else is folded, and a path that does not begin with "root" is taken below
-// the root suite.
+// Completes console lines against a fixed set of command names and installed test cases. A
+// path is completed one segment at a time by the selection's rules (Vorn::TestNames): A to Z
+// match either case, nothing else is folded, and a path that does not begin with the root's name
+// is taken below the root suite.
 class Completion {
  public:
-  // commands: the names a line can begin with; testPaths: the display names of the installed
-  // test cases (without "root."), as "test.list" lists them.
-  Completion(std::vector<std::string> commands, std::vector<std::string> testPaths);
+  // commands: the names a line can begin with; qualifiedNames: those of the installed test cases.
+  Completion(std::vector<std::string> commands, std::vector<UTF16String> qualifiedNames);
 
   // Completes the last word of beforeCursor, the UTF-8 text of the line up to the cursor.
   CompletionResult Complete(std::string_view beforeCursor) const;
 
   // Returns the completion for the running console: the registered commands with "help", "exit"
-  // and "quit", and every test case "test.list" lists for an empty path.
+  // and "quit", and every test case the driver enumerates for an empty path.
   static Completion ForInstalledTests();
 
  private:
@@ -40,11 +41,7 @@ class Completion {
   CompletionResult CompletePath(std::string_view typed) const;
 
   std::vector<std::string> commands_;
-  // The qualified names, "root." included.
-  std::vector<std::string> qualifiedNames_;
+  std::vector<UTF16String> qualifiedNames_;
 };
-
-// Parses the text "test.list" writes for an empty path into the display names it lists.
-std::vector<std::string> ParseListing(const std::string& listing);
 
 }  // namespace vorn_console

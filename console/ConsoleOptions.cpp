@@ -20,9 +20,12 @@ namespace {
 
 const char kUsage[] =
     "usage: vorn-console [--module FILE]... [--junit FILE] [--slowest N] [--allow-empty]\n"
-    "                    [--no-progress] [--history FILE | --no-history] [--timeout N]\n"
-    "                    [--no-supervise] [RUN-OPTION]... [--] [COMMAND-LINE]...\n"
+    "                    [--no-progress] [--strict] [--history FILE | --no-history]\n"
+    "                    [--timeout N] [--no-supervise] [RUN-OPTION]...\n"
+    "                    [--] [COMMAND-LINE]...\n"
     "       vorn-console --watch --module FILE... [RUN-OPTION]... [--] COMMAND-LINE...\n"
+    "       vorn-console --module FILE... --list-cases [RUN-OPTION]... [--] [PATH]\n"
+    "       vorn-console --module FILE... [--junit FILE] [RUN-OPTION]... --run-case NAME...\n"
     "\n"
     "Loads each test module in the order given, installs the tests they registered, then runs\n"
     "each COMMAND-LINE as one console line, in order; with none, reads lines from standard input.\n"
@@ -34,11 +37,19 @@ const char kUsage[] =
     "  --allow-empty  a run line whose path selects no test is not an error\n"
     "  --no-progress  no progress line on standard error (shown only when standard error is\n"
     "                 a terminal and standard output is not)\n"
+    "  --strict       two tests with the same qualified name stop the console (exit status 2)\n"
+    "                 instead of a warning on standard error\n"
     "  --timeout N    a test that runs longer than N seconds ends the session: it is named on\n"
     "                 standard error and in the report, and the status is 5\n"
     "  --no-supervise\n"
     "                 run the session in this process (see Supervision below)\n"
     "  --version      print the version\n"
+    "  --list-cases   for machines: instead of running lines, write the tests that PATH\n"
+    "                 selects (all without PATH), one JSON object a line, with each one's\n"
+    "                 qualified name, and its file and line where known\n"
+    "  --run-case NAME\n"
+    "                 instead of running lines, run the test named NAME exactly\n"
+    "                 (root.Parser.Max); repeatable: all the names' tests run as one run line\n"
     "\n"
     "Run options, for every \"test.list\" and \"test.run\" line:\n"
     "  --exact              a path selects whole name segments only: Parser.Max selects\n"
@@ -51,6 +62,7 @@ const char kUsage[] =
     "                       each time a block of its own; one that then passes is reported as\n"
     "                       flaky on standard error and counts as passed; a test that ended\n"
     "                       the run with an error is not run again\n"
+    "  --include-disabled   takes the disabled tests too (VORN_DISABLED_TEST and its kin)\n"
     "\n"
     "Started by a test runner that sets them (Bazel does): TEST_TOTAL_SHARDS and\n"
     "TEST_SHARD_INDEX shard as --shard does, and TEST_SHARD_STATUS_FILE is touched;\n"
@@ -170,6 +182,13 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
   app.add_flag("--no-history", options.noHistory)->disable_flag_override();
   app.add_flag("--watch", options.watch)->disable_flag_override();
   app.add_flag("--exact", options.exact)->disable_flag_override();
+  app.add_flag("--list-cases", options.listCases)->disable_flag_override();
+  app.add_option("--run-case", options.runCases)
+      ->type_name("NAME")
+      ->allow_extra_args(false)
+      ->check(Wants("valid UTF-8", IsUtf8));
+  app.add_flag("--include-disabled", options.includeDisabled)->disable_flag_override();
+  app.add_flag("--strict", options.strict)->disable_flag_override();
   app.add_option("--exclude", options.excludes)
       ->type_name("PATH")
       ->allow_extra_args(false)
@@ -258,6 +277,21 @@ std::optional<ExitStatus> ParseOptions(const std::vector<std::string>& arguments
   }
   if (auto unknown = FirstUnknownOption(app))
     return UsageError(errors, "unknown option " + *unknown);
+  if (options.listCases && !options.runCases.empty()) {
+    return UsageError(errors, "--list-cases and --run-case do not go together");
+  }
+  if (options.listCases && options.lines.size() > 1) {
+    return UsageError(errors, "--list-cases takes one PATH at most");
+  }
+  if (options.listCases && !options.lines.empty() && !IsUtf8(options.lines.front())) {
+    return UsageError(errors, "'" + EscapedText(options.lines.front()) + "' is not valid UTF-8");
+  }
+  if (!options.runCases.empty() && !options.lines.empty()) {
+    return UsageError(errors, "--run-case takes no COMMAND-LINE");
+  }
+  if ((options.listCases || !options.runCases.empty()) && options.watch) {
+    return UsageError(errors, "--watch runs COMMAND-LINEs only");
+  }
   if (!options.slowest.empty()) {
     const std::optional<std::size_t> count = ParseCount(options.slowest);
     if (!count) return UsageError(errors, "--slowest needs a count N");

@@ -53,6 +53,14 @@ struct ConsoleOptions {
   std::size_t repeat = 1;
   // How many more times a case that failed by a check runs alone until it passes.
   std::size_t retry = 0;
+  // Write the cases that the one line (a path) selects as JSON instead of running lines.
+  bool listCases = false;
+  // The qualified names of the cases to run in one request instead of lines.
+  std::vector<std::string> runCases;
+  // The lines take the disabled cases too.
+  bool includeDisabled = false;
+  // Two cases with one qualified name are an error, not a warning.
+  bool strict = false;
 };
 
 // Reads a count: decimal digits only, at most nine of them.

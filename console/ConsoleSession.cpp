@@ -2,18 +2,18 @@
 #include "ConsoleSession.h"
 
 #include <algorithm>
-#include <exception>
+#include <functional>
 #include <istream>
-#include <optional>
 #include <ostream>
 
+#include <ConsolePlatform/Files.h>
+#include <ConsolePlatform/Terminal.h>
+#include <Vorn/ExceptionDescription.h>
 #include <Vorn/TestDriver.h>
-#include <VornFoundation/Exception.h>
 #include <tessil/Console.h>
-#include <tessil/Files.h>
-#include <tessil/System.h>
 #include <tessil/UTF16String.h>
 
+#include "CaseList.h"
 #include "ConsoleLine.h"
 #include "EscapedText.h"
 #include "RunChannel.h"
@@ -28,7 +28,7 @@ const char kRunCommand[] = "test.run";
 }  // namespace
 
 void ReserveStandardStreams(std::ostream& errors) {
-  if (tessil::system::ReserveStandardStreams().output) {
+  if (platform::ReserveStandardStreams().output) {
     errors << "vorn-console: standard output is closed; the commands' output is lost" << std::endl;
   }
 }
@@ -50,7 +50,7 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
   if (tee_ && options.channel != nullptr) {
     report_ = options.channel->MakeReport(*tee_);
   } else if (tee_) {
-    junit_ = new JUnitReport(tee_.get(), tessil::system::HostName());
+    junit_ = new JUnitReport(tee_.get(), platform::HostName());
     report_.reset(junit_);
   }
   if (report_) driver->AddListener(report_.get());
@@ -83,7 +83,7 @@ void ConsoleSession::ResetStream() {
 void ConsoleSession::Finish() {
   if (!junit_) return;
   std::string error;
-  if (!tessil::system::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
+  if (!platform::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
     errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
     Raise(kExitError);
   }
@@ -94,7 +94,7 @@ void ConsoleSession::Abandon(const std::string& message, const char* type,
   buffer_.WritePendingAfterCrash();
   if (!junit_) return;
   std::string error;
-  if (!tessil::system::WriteFileAtomically(
+  if (!platform::WriteFileAtomically(
           options_.junitPath, junit_->EndedDocument(message, type, skippedMessage), error)) {
     errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
   }
@@ -128,29 +128,59 @@ bool ConsoleSession::RunLine(const std::string& line) {
     results_.ResetStatus();
   }
   const std::size_t times = name == kRunCommand ? options_.repeat : 1;
-  for (std::size_t time = 0; time < times; ++time) Invoke(parts);
+  for (std::size_t time = 0; time < times; ++time) {
+    Invoke(name, [&parts, this] {
+      tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
+    });
+  }
   return true;
 }
 
-void ConsoleSession::Invoke(const ConsoleLine& parts) {
-  const bool threw = !Call(parts.name, parts.wideName, parts.wideArguments);
+void ConsoleSession::RunCases(const std::vector<std::string>& qualifiedNames) {
+  std::vector<UTF16String> names;
+  for (const std::string& name : qualifiedNames) {
+    names.emplace_back();
+    tessil::utility::UTF8ToUTF16(name, names.back());
+  }
+  for (std::size_t time = 0; time < options_.repeat; ++time) {
+    Invoke(kRunCommand, [&names, this] {
+      Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+      driver->Context().SetTraceOut(out_);
+      driver->RunCases(names);
+    });
+  }
+}
+
+void ConsoleSession::ListCases(const std::string& path) {
+  UTF16String widePath;
+  tessil::utility::UTF8ToUTF16(path, widePath);
+  ResetStream();
+  const bool threw = !Call("--list-cases", [&widePath, this] {
+    out_ << CaseListJson(Vorn::TestDriver::Instance()->EnumerateCases(widePath));
+  });
+  EndOutput("--list-cases", threw);
+}
+
+void ConsoleSession::Invoke(const std::string& name, const std::function<void()>& command) {
+  const bool threw = !Call(name, command);
   results_.LineEnded();
   if (report_) report_->LineEnded();
-  EndOutput(parts.name, threw);
+  EndOutput(name, threw);
   if (options_.retry != 0 && !threw) RetryFailures();
 }
 
-bool ConsoleSession::Call(const std::string& name, const UTF16String& wideName,
-                          const UTF16String& wideArguments) {
+bool ConsoleSession::Call(const std::string& name, const std::function<void()>& command) {
   try {
-    tessil::console::CommandRegistry::Invoke(wideName, wideArguments, out_);
+    command();
     return true;
-  } catch (const std::exception& error) {
-    errors_ << "vorn-console: '" << name << "' failed: " << error.what() << std::endl;
-  } catch (const Vorn::Exception& error) {
-    errors_ << "vorn-console: '" << name << "' failed: " << error.What() << std::endl;
   } catch (...) {
-    errors_ << "vorn-console: '" << name << "' failed with an unknown error" << std::endl;
+    const Vorn::ExceptionDescription thrown = Vorn::DescribeCurrentException();
+    errors_ << "vorn-console: '" << name << "' failed";
+    if (thrown.kind == Vorn::ErrorKind::kOther) {
+      errors_ << " with an unknown error" << std::endl;
+    } else {
+      errors_ << ": " << thrown.what << std::endl;
+    }
   }
   Raise(kExitError);
   return false;
@@ -175,21 +205,17 @@ void ConsoleSession::RetryFailures() {
 }
 
 std::vector<CaseAttempt> ConsoleSession::RunAlone(const UTF16String& qualifiedName) {
-  // The run has a block of its own in the output; its events go to a recorder only, and the
-  // run options' filter gives way to one that takes this case alone.
-  Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
-  Vorn::TestFilter* filter = driver->Filter();
-  SelectionFilter alone(true, {}, std::nullopt);
+  // The run has a block of its own in the output; its events go to a recorder and the crash
+  // report only, and the case runs whatever the run options' filter takes.
   AttemptRecorder recorder;
-  driver->RemoveListener(report_.get());
-  driver->RemoveListener(&results_);
-  driver->AddListener(&recorder);
-  driver->SetFilter(&alone);
-  const bool threw = !Call(kRunCommand, tessil::utility::AsciiToUTF16(kRunCommand), qualifiedName);
-  driver->SetFilter(filter);
-  driver->RemoveListener(&recorder);
-  driver->AddListener(&results_);
-  if (report_) driver->AddListener(report_.get());
+  const bool threw = !Call(kRunCommand, [&] {
+    Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+    driver->Context().SetTraceOut(out_);
+    // A supervisor still learns which case runs, so that it can name one that hangs or ends.
+    std::vector<Vorn::TestListener*> listeners{&recorder, crash_.get()};
+    if (options_.channel != nullptr) listeners.push_back(options_.channel);
+    driver->RunCases({qualifiedName}, listeners);
+  });
   EndOutput(kRunCommand, threw);
   return threw ? std::vector<CaseAttempt>() : recorder.Attempts();
 }

@@ -3,12 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <tessil/ConsoleOutputBuffer.h>
+#include <ConsolePlatform/ConsoleOutputBuffer.h>
 #include <tessil/UTF16Stream.h>
 
 #include "CaseAttempt.h"
@@ -66,6 +67,13 @@ class ConsoleSession {
   // Runs one UTF-8 console line; returns false when the line ends the session.
   bool RunLine(const std::string& line);
 
+  // Runs the cases of these qualified names (UTF-8, as the options' parsing made sure) as one run
+  // request, as a "test.run" line would: repeated, retried and reported alike.
+  void RunCases(const std::vector<std::string>& qualifiedNames);
+
+  // Writes the cases that the UTF-8 path selects as JSON (CaseListJson) to the output.
+  void ListCases(const std::string& path);
+
   // Reads lines from input to its end or to "exit"/"quit", with prompt before each line unless
   // the prompt is empty.
   void RunLines(std::istream& input, const std::string& prompt);
@@ -93,11 +101,12 @@ class ConsoleSession {
 
  private:
   void Help();
-  // Invokes the command of a line once and ends its output; with retry, then runs again the
-  // cases that failed by a check.
-  void Invoke(const ConsoleLine& parts);
-  // Invokes a command, and reports what leaves it; returns false when something did.
-  bool Call(const std::string& name, const UTF16String& wideName, const UTF16String& wideArguments);
+  // Carries out the command named name once and ends its output; with retry, then runs again
+  // the cases that failed by a check.
+  void Invoke(const std::string& name, const std::function<void()>& command);
+  // Carries out the command named name, and reports what leaves it; returns false when something
+  // did.
+  bool Call(const std::string& name, const std::function<void()>& command);
   // Runs the failed cases of the last run again, each up to retry times, and settles them.
   void RetryFailures();
   // Runs the cases named qualifiedName alone, and returns how each ended; nothing when the run
@@ -110,7 +119,7 @@ class ConsoleSession {
   void ResetStream();
 
   SessionOptions options_;
-  tessil::console::ConsoleOutputBuffer buffer_;
+  platform::ConsoleOutputBuffer buffer_;
   // Only with a report: what the cases write is also kept for it.
   std::unique_ptr<OutputTee> tee_;
   std::basic_streambuf<char16_t>* target_;

@@ -8,8 +8,8 @@ namespace {
 
 // Writes text to standard error.
 void WriteError(const char* text, std::size_t size) noexcept {
-  const tessil::system::CrashPiece piece{text, size};
-  tessil::system::WriteAllAfterCrash(2, &piece, 1);
+  const platform::CrashPiece piece{text, size};
+  platform::WriteAllAfterCrash(2, &piece, 1);
 }
 
 void WriteError(const char* text) noexcept {
@@ -36,12 +36,12 @@ void WriteErrorUTF16(const UTF16String& text) noexcept {
 
 }  // namespace
 
-CrashReport::CrashReport(tessil::console::ConsoleOutputBuffer& output, const JUnitReport* junit,
+CrashReport::CrashReport(platform::ConsoleOutputBuffer& output, const JUnitReport* junit,
                          const std::string& junitPath, RunChannelWriter* channel)
     : output_(&output),
       junit_(junit),
       channel_(channel),
-      file_(junit != nullptr ? new tessil::system::CrashFile(junitPath) : nullptr),
+      file_(junit != nullptr ? new platform::CrashFile(junitPath) : nullptr),
       guard_(&CrashReport::OnCrash, this) {}
 
 CrashReport::~CrashReport() = default;

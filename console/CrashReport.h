@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include <ConsolePlatform/ConsoleOutputBuffer.h>
+#include <ConsolePlatform/CrashGuard.h>
 #include <Vorn/TestListener.h>
-#include <tessil/ConsoleOutputBuffer.h>
-#include <tessil/CrashGuard.h>
 #include <tessil/UTF16String.h>
 
 #include "JUnitReport.h"
@@ -25,7 +25,7 @@ class RunChannelWriter;
 // are not owned and outlive the object; the report and the channel may be null.
 class CrashReport : public Vorn::TestListener {
  public:
-  CrashReport(tessil::console::ConsoleOutputBuffer& output, const JUnitReport* junit,
+  CrashReport(platform::ConsoleOutputBuffer& output, const JUnitReport* junit,
               const std::string& junitPath, RunChannelWriter* channel);
   CrashReport(const CrashReport&) = delete;
   CrashReport& operator=(const CrashReport&) = delete;
@@ -37,15 +37,15 @@ class CrashReport : public Vorn::TestListener {
  private:
   static void OnCrash(const char* how, void* data) noexcept;
 
-  tessil::console::ConsoleOutputBuffer* output_;
+  platform::ConsoleOutputBuffer* output_;
   const JUnitReport* junit_;
   RunChannelWriter* channel_;
-  std::unique_ptr<tessil::system::CrashFile> file_;
+  std::unique_ptr<platform::CrashFile> file_;
   // The qualified name of the running case, its storage kept from case to case.
   UTF16String running_;
   bool inCase_ = false;
   // Made last and undone first, so that a crash never finds the rest half made.
-  tessil::system::CrashGuard guard_;
+  platform::CrashGuard guard_;
 };
 
 }  // namespace vorn_console

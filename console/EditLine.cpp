@@ -10,7 +10,7 @@
 #include <iostream>
 #include <system_error>
 
-#include <tessil/System.h>
+#include <ConsolePlatform/Interrupt.h>
 
 #include "Completion.h"
 #include "EscapedText.h"
@@ -109,7 +109,7 @@ class EditLineEditing : public LineEditor::Editing {
 
   LineEditor::Outcome ReadLine(std::string& line) override {
     LocaleScope scope(locale_);
-    tessil::system::InterruptCatcher catcher;
+    platform::InterruptCatcher catcher;
     // The terminal may have been resized while a command ran.
     el_resize(editLine_);
     // libedit shows the prompt before it puts the terminal in its own mode; a key typed in
@@ -141,7 +141,7 @@ class EditLineEditing : public LineEditor::Editing {
     std::mbstate_t state{};
     while (true) {
       char byte;
-      const long got = tessil::system::ReadInterruptibly(0, &byte, 1);
+      const long got = platform::ReadInterruptibly(0, &byte, 1);
       if (got <= 0) return static_cast<int>(got);
       const std::size_t used = std::mbrtowc(character, &byte, 1, &state);
       if (used == static_cast<std::size_t>(-2)) continue;

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <utility>
 
+#include <Vorn/TestNames.h>
+
 #include "XmlEscape.h"
 
 namespace vorn_console {
@@ -47,7 +49,7 @@ struct ToString {
 };
 
 struct ToFile {
-  tessil::system::CrashFile* file;
+  platform::CrashFile* file;
   void operator()(const char* data, std::size_t size) const noexcept { file->Add(data, size); }
 };
 
@@ -183,7 +185,7 @@ void JUnitReport::StartCase() {
   crashReady_ = open_ && started_ < unrunStarts_.size();
 }
 
-bool JUnitReport::WriteCrashed(const char* how, tessil::system::CrashFile& file) const noexcept {
+bool JUnitReport::WriteCrashed(const char* how, platform::CrashFile& file) const noexcept {
   if (!crashReady_ || !file.Begin()) return false;
   EmitEnded(ToFile{&file}, true, "crashed: ", how, "crash", kSkippedByCrash);
   return file.End();
@@ -265,7 +267,12 @@ void JUnitReport::AddCase(const Vorn::CaseResult& result, const UTF16String& wri
     return;
   }
   out += ">\n";
-  if (result.outcome != Vorn::CaseOutcome::kPassed) {
+  if (result.outcome == Vorn::CaseOutcome::kSkipped) {
+    ++suite.skipped;
+    out += "      <skipped message=\"";
+    AppendXml(out, result.message, XmlPlace::kAttribute);
+    out += "\"/>\n";
+  } else if (result.outcome != Vorn::CaseOutcome::kPassed) {
     const bool failure = result.outcome == Vorn::CaseOutcome::kFailed;
     ++(failure ? suite.failures : suite.errors);
     const std::size_t begin = out.size();
@@ -307,8 +314,7 @@ void JUnitReport::AppendSkipped(std::string& out, const Vorn::CaseName& name, co
 void JUnitReport::AppendClassname(std::string& out, const Vorn::CaseName& name) {
   // Cases come suite by suite: the escaped path of the last suite serves again.
   const UTF16String& qualified = name.qualifiedName;
-  const std::size_t end = qualified.size() - name.name.size();
-  const std::size_t length = end != 0 ? end - 1 : 0;
+  const std::size_t length = Vorn::TestNames::SuitePathLength(qualified, name.name.size());
   if (length != suitePath_.size() || qualified.compare(0, length, suitePath_) != 0) {
     suitePath_.assign(qualified, 0, length);
     classname_.clear();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <ConsolePlatform/CrashGuard.h>
 #include <Vorn/TestListener.h>
-#include <tessil/CrashGuard.h>
 
 #include "CaseAttempt.h"
 #include "OutputTee.h"
@@ -63,7 +63,7 @@ class JUnitReport : public SessionReport {
   // document as it would be if that case crashed as how tells, and returns whether it was
   // written; otherwise returns false. Builds nothing and allocates nothing: safe in a crash
   // callback.
-  bool WriteCrashed(const char* how, tessil::system::CrashFile& file) const noexcept;
+  bool WriteCrashed(const char* how, platform::CrashFile& file) const noexcept;
 
   // Returns the document as it is when the session ended early: the case that ran, if one did,
   // with an <error> of type whose message is message, and the rest of the run's selected cases

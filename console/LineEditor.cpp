@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <iostream>
 
-#include <tessil/System.h>
+#include <ConsolePlatform/Interrupt.h>
+#include <ConsolePlatform/Terminal.h>
 
 namespace vorn_console {
 
 LineEditor::LineEditor(const Settings& settings) : prompt_(settings.prompt) {
-  if (tessil::system::IsTerminal(0) && tessil::system::IsTerminal(2)) {
+  if (platform::IsTerminal(0) && platform::IsTerminal(2)) {
     editing_ = MakeLineEditing(settings);
   }
 }
@@ -19,7 +20,7 @@ LineEditor::~LineEditor() = default;
 LineEditor::Outcome LineEditor::ReadLine(std::string& line) {
   if (editing_ != nullptr) return editing_->ReadLine(line);
   std::cerr << prompt_ << std::flush;
-  tessil::system::InterruptCatcher catcher;
+  platform::InterruptCatcher catcher;
   if (std::getline(std::cin, line)) return Outcome::kLine;
   // The handler of Ctrl-C may run just after the read gave up.
   if (catcher.Wait(100)) {

@@ -1,14 +1,11 @@
 // Loading vorn-console's test modules and installing the tests they register.
 #include "ModuleLoader.h"
 
-#include <exception>
 #include <ostream>
 #include <utility>
 
-#include <Vorn/TestFailure.h>
+#include <Vorn/ExceptionDescription.h>
 #include <Vorn/TestRegistry.h>
-#include <VornFoundation/Exception.h>
-#include <tessil/UTF16String.h>
 
 namespace vorn_console {
 
@@ -16,9 +13,9 @@ ModuleLoader::~ModuleLoader() {
   while (!modules_.empty()) modules_.pop_back();
 }
 
-bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& errors) {
+bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& errors, bool strict) {
   for (const std::string& file : files) {
-    tessil::system::DynamicLibrary module;
+    platform::DynamicLibrary module;
     std::string error;
     if (!module.Load(file, error)) {
       errors << "vorn-console: cannot load module: " << error << std::endl;
@@ -27,24 +24,22 @@ bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& err
     modules_.push_back(std::move(module));
   }
   // A factory may throw anything; whatever it is, the console reports it and stops.
-  const char* failed = "vorn-console: installing the registered tests failed: ";
   try {
     Vorn::TestRegistry::InstallRegisteredTests();
-  } catch (const std::exception& error) {
-    errors << failed << error.what() << std::endl;
-    return false;
-  } catch (const Vorn::Exception& error) {
-    const char* what = error.What();
-    errors << failed << (what ? what : "") << std::endl;
-    return false;
-  } catch (const Vorn::TestError&) {
-    errors << failed << tessil::utility::UTF16ToUTF8(Vorn::TestError::Description()) << std::endl;
-    return false;
   } catch (...) {
-    errors << failed << "an unknown exception" << std::endl;
+    const Vorn::ExceptionDescription thrown = Vorn::DescribeCurrentException();
+    errors << "vorn-console: installing the registered tests failed: "
+           << (thrown.kind == Vorn::ErrorKind::kOther ? "an unknown exception" : thrown.what)
+           << std::endl;
     return false;
   }
-  return true;
+  // CTest, JUnit readers and --exclude cannot tell two tests of one name apart.
+  const std::vector<UTF16String> duplicates = Vorn::TestRegistry::DuplicateNames();
+  for (const UTF16String& name : duplicates) {
+    errors << "vorn-console: " << (strict ? "error" : "warning") << ": more than one test is named "
+           << tessil::utility::UTF16ToUTF8(name) << std::endl;
+  }
+  return !strict || duplicates.empty();
 }
 
 }  // namespace vorn_console

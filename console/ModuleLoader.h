@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <tessil/System.h>
+#include <ConsolePlatform/DynamicLibrary.h>
 
 namespace vorn_console {
 
@@ -21,11 +21,13 @@ class ModuleLoader {
   ~ModuleLoader();
 
   // Loads each file in the order given, then installs the tests that the modules registered.
-  // Reports the first failure on errors and returns false; what was loaded stays loaded.
-  bool Load(const std::vector<std::string>& files, std::ostream& errors);
+  // Reports the first failure on errors and returns false; what was loaded stays loaded. Then
+  // names on errors each qualified name that more than one installed test has: a warning, or,
+  // when strict, an error that makes it return false.
+  bool Load(const std::vector<std::string>& files, std::ostream& errors, bool strict = false);
 
  private:
-  std::vector<tessil::system::DynamicLibrary> modules_;
+  std::vector<platform::DynamicLibrary> modules_;
 };
 
 }  // namespace vorn_console

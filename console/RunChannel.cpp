@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include <tessil/Supervision.h>
-#include <tessil/System.h>
+#include <ConsolePlatform/Supervision.h>
+#include <ConsolePlatform/Terminal.h>
 
 #include "ExitStatus.h"
 
@@ -227,7 +227,7 @@ RunChannelWriter::RunChannelWriter(void* block, std::size_t size)
     : block_(static_cast<RunChannelBlock*>(block)),
       ring_(static_cast<char*>(block) + kRingOffset),
       capacity_(size - kRingOffset) {
-  tessil::system::OnForkedChild(&MarkForked);
+  platform::OnForkedChild(&MarkForked);
 }
 
 RunChannelWriter::~RunChannelWriter() = default;
@@ -249,7 +249,7 @@ void RunChannelWriter::OnCaseEnd(const Vorn::CaseResult& result) {
     const std::string said = "vorn-console: a fork of the test process returned from " +
                              tessil::utility::UTF16ToUTF8(result.name.qualifiedName) +
                              "; it ends here\n";
-    tessil::system::WriteAll(2, said.data(), said.size());
+    platform::WriteAll(2, said.data(), said.size());
     std::_Exit(kExitWorkerEnded);
   }
   block_->ended.store(started_, std::memory_order_release);

@@ -61,7 +61,11 @@ void RunResults::OnCaseStart(const Vorn::CaseName& name) {
 
 void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
   ++done_;
-  if (result.outcome == Vorn::CaseOutcome::kFailed && options_.retry) {
+  if (result.outcome == Vorn::CaseOutcome::kSkipped) {
+    if (progress_) progress_->Erase();
+    *errors_ << "vorn-console: skipped: " << Utf8(result.name.qualifiedName) << ": "
+             << Utf8(result.message) << std::endl;
+  } else if (result.outcome == Vorn::CaseOutcome::kFailed && options_.retry) {
     retries_.push_back(result.name);
   } else if (result.outcome != Vorn::CaseOutcome::kPassed) {
     Raise(kExitTestsFailed);
@@ -108,7 +112,7 @@ void RunResults::OnRunEnd(const Vorn::RunSummary& summary) {
   runTotal_ += static_cast<std::uint64_t>(summary.run);
   failedTotal_ += static_cast<std::uint64_t>(summary.failed);
   const bool otherShards = options_.filter != nullptr && options_.filter->Dealt();
-  if (summary.run == 0 && !options_.allowEmpty && !otherShards) {
+  if (summary.run == 0 && summary.skipped == 0 && !options_.allowEmpty && !otherShards) {
     *errors_ << "vorn-console: no test matches " << Utf8(summary.path) << std::endl;
     Raise(kExitNoTestMatched);
   }

@@ -3,8 +3,8 @@
 
 #include <ostream>
 
-#include <tessil/Files.h>
-#include <tessil/Supervision.h>
+#include <ConsolePlatform/Files.h>
+#include <ConsolePlatform/Supervision.h>
 
 namespace vorn_console {
 namespace {
@@ -14,13 +14,13 @@ const char kShardIndex[] = "TEST_SHARD_INDEX";
 
 std::string Variable(const char* name) {
   std::string value;
-  tessil::system::EnvironmentVariable(name, value);
+  platform::EnvironmentVariable(name, value);
   return value;
 }
 
 bool IsSet(const char* name) {
   std::string value;
-  return tessil::system::EnvironmentVariable(name, value);
+  return platform::EnvironmentVariable(name, value);
 }
 
 }  // namespace
@@ -49,12 +49,12 @@ std::optional<RunnerEnvironment> ReadRunnerEnvironment(std::ostream& errors) {
 bool ResolveRunnerPaths(RunnerEnvironment& environment, ConsoleOptions& options,
                         std::ostream& errors) {
   for (std::string* marker : {&environment.prematureExitFile, &environment.shardStatusFile}) {
-    if (!marker->empty()) *marker = tessil::system::AbsolutePath(*marker);
+    if (!marker->empty()) *marker = platform::AbsolutePath(*marker);
   }
   if (options.junitPath.empty()) return true;
   std::string resolved;
   std::string error;
-  if (!tessil::system::ResolveReportPath(options.junitPath, resolved, error)) {
+  if (!platform::ResolveReportPath(options.junitPath, resolved, error)) {
     errors << "vorn-console: cannot write the JUnit report " << error << std::endl;
     return false;
   }
@@ -70,12 +70,12 @@ void ApplyRunnerEnvironment(const RunnerEnvironment& environment, ConsoleOptions
 bool StartRunnerSession(const RunnerEnvironment& environment, std::ostream& errors) {
   std::string error;
   if (!environment.prematureExitFile.empty() &&
-      !tessil::system::TouchFile(environment.prematureExitFile, error)) {
+      !platform::TouchFile(environment.prematureExitFile, error)) {
     errors << "vorn-console: cannot create the premature-exit file " << error << std::endl;
     return false;
   }
   if (environment.shard && !environment.shardStatusFile.empty() &&
-      !tessil::system::TouchFile(environment.shardStatusFile, error)) {
+      !platform::TouchFile(environment.shardStatusFile, error)) {
     errors << "vorn-console: cannot touch the shard status file " << error << std::endl;
     return false;
   }
@@ -85,7 +85,7 @@ bool StartRunnerSession(const RunnerEnvironment& environment, std::ostream& erro
 bool EndRunnerSession(const RunnerEnvironment& environment, std::ostream& errors) {
   std::string error;
   if (!environment.prematureExitFile.empty() &&
-      !tessil::system::RemoveFile(environment.prematureExitFile, error)) {
+      !platform::RemoveFile(environment.prematureExitFile, error)) {
     errors << "vorn-console: cannot remove the premature-exit file " << error << std::endl;
     return false;
   }

@@ -5,8 +5,8 @@
 #include <memory>
 #include <ostream>
 
-#include <tessil/Files.h>
-#include <tessil/System.h>
+#include <ConsolePlatform/ChildProcess.h>
+#include <ConsolePlatform/Files.h>
 
 #include "ExitStatus.h"
 #include "JUnitReport.h"
@@ -49,44 +49,44 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
   SupervisedEnd result;
   result.status = kExitError;
   std::string error;
-  tessil::system::SharedMemory shared;
+  platform::SharedMemory shared;
   if (!shared.Create(kRunChannelSize, error)) {
     errors << "vorn-console: " << error << std::endl;
     return result;
   }
-  std::string program = tessil::system::ExecutablePath();
+  std::string program = platform::ExecutablePath();
   if (program.empty() && !settings.arguments.empty()) program = settings.arguments.front();
-  tessil::system::WorkerProcess worker;
+  platform::WorkerProcess worker;
   switch (worker.Start(program, settings.arguments, kWorkerVariable, shared, error)) {
-    case tessil::system::WorkerProcess::Role::kWorker: {
+    case platform::WorkerProcess::Role::kWorker: {
       RunChannelWriter channel(shared.Data(), shared.Size());
       std::exit(work(channel));
     }
-    case tessil::system::WorkerProcess::Role::kFailed:
+    case platform::WorkerProcess::Role::kFailed:
       errors << "vorn-console: " << error << std::endl;
       return result;
-    case tessil::system::WorkerProcess::Role::kSupervisor:
+    case platform::WorkerProcess::Role::kSupervisor:
       break;
   }
 
   RunChannelReader reader(shared.Data(), shared.Size());
   std::unique_ptr<JUnitReport> report;
   if (!settings.junitPath.empty()) {
-    report.reset(new JUnitReport(nullptr, tessil::system::HostName()));
+    report.reset(new JUnitReport(nullptr, platform::HostName()));
   }
   const bool timed = settings.caseTimeout.count() != 0 || settings.deadline.count() != 0;
   const int pollMs = report ? kReportPollMs : timed ? kTimeoutPollMs : -1;
   const Clock::time_point start = Clock::now();
   std::uint64_t seenStarted = 0;
   Clock::time_point seenAt = start;
-  tessil::system::ProcessEnd end;
+  platform::ProcessEnd end;
   int stopSignal = 0;
   Why why = Why::kEnded;
   while (true) {
     const auto wake = worker.Wait(pollMs, end, stopSignal);
     reader.Drain(report.get());
-    if (wake == tessil::system::WorkerProcess::Wake::kEnded) break;
-    if (wake == tessil::system::WorkerProcess::Wake::kStop) {
+    if (wake == platform::WorkerProcess::Wake::kEnded) break;
+    if (wake == platform::WorkerProcess::Wake::kStop) {
       why = Why::kStopped;
       break;
     }
@@ -109,7 +109,7 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
   if (why != Why::kEnded) {
     worker.Kill();
     int ignored = 0;
-    while (worker.Wait(-1, end, ignored) != tessil::system::WorkerProcess::Wake::kEnded) {
+    while (worker.Wait(-1, end, ignored) != platform::WorkerProcess::Wake::kEnded) {
     }
     reader.Drain(report.get());
   }
@@ -139,12 +139,12 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
       result.status = kExitTimeout;
       break;
     case Why::kStopped:
-      early.said = tessil::system::SignalName(stopSignal) + " stopped the session " +
+      early.said = platform::SignalName(stopSignal) + " stopped the session " +
                    During(reader, "outside a test case");
-      early.message = "interrupted by " + tessil::system::SignalName(stopSignal);
+      early.message = "interrupted by " + platform::SignalName(stopSignal);
       early.type = "interrupted";
       early.skipped = "not run: the session was interrupted";
-      result.endAs = tessil::system::ProcessEnd{true, stopSignal};
+      result.endAs = platform::ProcessEnd{true, stopSignal};
       break;
     case Why::kEnded:
       if (crashed) {
@@ -154,9 +154,9 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
         early.skipped = JUnitReport::kSkippedByCrash;
         result.endAs = end;
       } else if (end.signalled) {
-        early.said = "the test process was killed by " + tessil::system::SignalName(end.code) +
+        early.said = "the test process was killed by " + platform::SignalName(end.code) +
                      " " + During(reader, "outside a test case");
-        early.message = "killed by " + tessil::system::SignalName(end.code);
+        early.message = "killed by " + platform::SignalName(end.code);
         early.type = "signal";
         early.skipped = "not run: the test process ended";
         result.status = kExitWorkerEnded;
@@ -184,7 +184,7 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
         result.clean || early.message.empty()
             ? report->Document()
             : report->EndedDocument(early.message, early.type, early.skipped);
-    if (!tessil::system::WriteFileAtomically(settings.junitPath, document, error)) {
+    if (!platform::WriteFileAtomically(settings.junitPath, document, error)) {
       errors << "vorn-console: cannot write the JUnit report " << error << std::endl;
       result.status = WorseStatus(static_cast<ExitStatus>(result.status), kExitError);
     }
@@ -193,8 +193,8 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
 }
 
 bool RunStartedWorker(const std::function<int(RunChannelWriter&)>& work, int& status) {
-  if (!tessil::system::IsStartedWorker(kWorkerVariable)) return false;
-  tessil::system::SharedMemory shared;
+  if (!platform::IsStartedWorker(kWorkerVariable)) return false;
+  platform::SharedMemory shared;
   if (!shared.Adopt(kWorkerVariable)) {
     status = kExitError;
     return true;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <tessil/Supervision.h>
+#include <ConsolePlatform/Supervision.h>
 
 #include "RunChannel.h"
 
@@ -40,7 +40,7 @@ struct SupervisedEnd {
   SessionCounts counts;
   bool countsKnown = false;
   // Set when the console is to end as the worker ended (a crash) or as it was asked to stop.
-  std::optional<tessil::system::ProcessEnd> endAs;
+  std::optional<platform::ProcessEnd> endAs;
 };
 
 // Starts the worker and supervises it until it ended: in a forked worker calls work with the

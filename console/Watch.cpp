@@ -5,6 +5,9 @@
 #include <ostream>
 #include <sstream>
 
+#include <ConsolePlatform/FileWatcher.h>
+#include <ConsolePlatform/Interrupt.h>
+
 #include "ExitStatus.h"
 
 namespace vorn_console {
@@ -16,14 +19,14 @@ constexpr int kSettleMs = 200;
 
 constexpr char kNotLoaded[] = "not loaded";
 
-std::vector<tessil::system::FileStamp> StampsOf(const std::vector<std::string>& paths) {
-  std::vector<tessil::system::FileStamp> stamps;
-  for (const std::string& path : paths) stamps.push_back(tessil::system::StampOf(path));
+std::vector<platform::FileStamp> StampsOf(const std::vector<std::string>& paths) {
+  std::vector<platform::FileStamp> stamps;
+  for (const std::string& path : paths) stamps.push_back(platform::StampOf(path));
   return stamps;
 }
 
-bool AllExist(const std::vector<tessil::system::FileStamp>& stamps) {
-  for (const tessil::system::FileStamp& stamp : stamps) {
+bool AllExist(const std::vector<platform::FileStamp>& stamps) {
+  for (const platform::FileStamp& stamp : stamps) {
     if (!stamp.exists) return false;
   }
   return true;
@@ -31,15 +34,14 @@ bool AllExist(const std::vector<tessil::system::FileStamp>& stamps) {
 
 // Waits for a change of a module, then until every module exists and none changed for
 // kSettleMs; returns false when Ctrl-C came first.
-bool WaitForSettledChange(tessil::system::FileWatcher& watcher,
-                          tessil::system::InterruptCatcher& catcher,
+bool WaitForSettledChange(platform::FileWatcher& watcher, platform::InterruptCatcher& catcher,
                           const std::vector<std::string>& modules) {
   if (!watcher.Wait(-1)) return false;
-  std::vector<tessil::system::FileStamp> last = StampsOf(modules);
+  std::vector<platform::FileStamp> last = StampsOf(modules);
   while (true) {
     const bool changed = watcher.Wait(kSettleMs);
     if (catcher.Interrupted()) return false;
-    std::vector<tessil::system::FileStamp> now = StampsOf(modules);
+    std::vector<platform::FileStamp> now = StampsOf(modules);
     if (!changed && now == last && AllExist(now)) return true;
     last = std::move(now);
   }
@@ -88,14 +90,14 @@ int RunWatch(const WatchSettings& settings, std::ostream& errors) {
     for (std::size_t at : settings.watchOptions) watchOption = watchOption || at == i;
     if (!watchOption) plainRun.push_back(settings.arguments[i]);
   }
-  std::string program = tessil::system::ExecutablePath();
+  std::string program = platform::ExecutablePath();
   if (program.empty()) program = plainRun.front();
 
-  tessil::system::InterruptCatcher catcher;
-  tessil::system::FileWatcher watcher(settings.modules);
+  platform::InterruptCatcher catcher;
+  platform::FileWatcher watcher(settings.modules);
   int lastStatus = -1;
   for (int round = 1;; ++round) {
-    tessil::system::ChildProcess child;
+    platform::ChildProcess child;
     std::string error;
     if (!child.Start(program, plainRun, kRoundReportVariable, error)) {
       errors << "vorn-console: cannot start a round: " << error << std::endl;

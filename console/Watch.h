@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <tessil/System.h>
+#include <ConsolePlatform/ChildProcess.h>
 
 #include "RunChannel.h"
 
@@ -40,7 +40,7 @@ class RoundReport {
   void Send(const SessionCounts& counts);
 
  private:
-  tessil::system::ReportChannel channel_;
+  platform::ReportChannel channel_;
 };
 
 }  // namespace vorn_console

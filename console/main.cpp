@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <ConsolePlatform/Terminal.h>
 #include <Vorn/TestDriver.h>
 #include <Vorn/UnitTesting.h>
-#include <tessil/Supervision.h>
-#include <tessil/System.h>
+#include <ConsolePlatform/Supervision.h>
 
 #include "ConsoleOptions.h"
 #include "ConsoleSession.h"
@@ -68,7 +68,7 @@ struct SessionSetting {
 // stops the framework; returns the status to exit with.
 vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
                              const SessionSetting& setting) {
-  tessil::system::SetBinaryMode(1);
+  vorn_console::platform::SetBinaryMode(1);
   // Declared first, destroyed last: the tests' code lives in the modules, so the framework's
   // tree goes before them.
   vorn_console::ModuleLoader modules;
@@ -78,6 +78,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
   vorn_console::ExitStatus status = vorn_console::kExitOk;
   Vorn::UnitTesting::Initialize();
   if (filter) Vorn::TestDriver::Instance()->SetFilter(&*filter);
+  Vorn::TestDriver::Instance()->SetIncludeDisabled(options.includeDisabled);
   {
     // Made before the session, so that it hears each event before the session's listeners.
     vorn_console::ConsoleSession* running = nullptr;
@@ -94,8 +95,9 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     sessionOptions.junitPath = options.junitPath;
     sessionOptions.results.allowEmpty = options.allowEmpty;
     sessionOptions.results.slowest = options.slowestCount;
-    sessionOptions.results.progress =
-        !options.noProgress && tessil::system::IsTerminal(2) && !tessil::system::IsTerminal(1);
+    sessionOptions.results.progress = !options.noProgress &&
+                                      vorn_console::platform::IsTerminal(2) &&
+                                      !vorn_console::platform::IsTerminal(1);
     sessionOptions.results.filter = filter ? &*filter : nullptr;
     sessionOptions.repeat = options.repeat;
     sessionOptions.retry = options.retry;
@@ -103,14 +105,18 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     sessionOptions.channel = setting.channel;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     running = &session;
-    const bool modulesLoaded = modules.Load(options.modules, std::cerr);
+    const bool modulesLoaded = modules.Load(options.modules, std::cerr, options.strict);
     if (!modulesLoaded) {
       session.Raise(vorn_console::kExitError);
+    } else if (options.listCases) {
+      session.ListCases(options.lines.empty() ? std::string() : options.lines.front());
+    } else if (!options.runCases.empty()) {
+      session.RunCases(options.runCases);
     } else if (!options.lines.empty()) {
       for (const std::string& line : options.lines) {
         if (!session.RunLine(line)) break;
       }
-    } else if (tessil::system::IsTerminal(0)) {
+    } else if (vorn_console::platform::IsTerminal(0)) {
       vorn_console::HistorySettings history;
       history.keep = !options.noHistory;
       history.file = options.historyFile;
@@ -130,21 +136,22 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
   return status;
 }
 
-}  // namespace
-
 // Runs the session as a supervisor's worker.
 int Work(const vorn_console::ConsoleOptions& options, vorn_console::RunChannelWriter& channel) {
-  tessil::system::EndWithParent();
+  vorn_console::platform::EndWithParent();
   SessionSetting setting;
   setting.channel = &channel;
   return Run(options, setting);
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
   vorn_console::ReserveStandardStreams(std::cerr);
   // A closed pipe on standard output is a failed write, reported as such.
-  tessil::system::IgnoreBrokenPipe();
-  const std::vector<std::string> arguments = tessil::system::CommandLineArguments(argc, argv);
+  vorn_console::platform::IgnoreBrokenPipe();
+  const std::vector<std::string> arguments =
+      vorn_console::platform::CommandLineArguments(argc, argv);
   vorn_console::ConsoleOptions options;
   if (const auto status = vorn_console::ParseOptions(arguments, options, std::cout, std::cerr)) {
     return *status;
@@ -172,8 +179,9 @@ int main(int argc, char** argv) {
   // Taken before a module's code runs, or a worker starts.
   vorn_console::RoundReport roundReport;
   if (!vorn_console::StartRunnerSession(*environment, std::cerr)) return vorn_console::kExitError;
-  const bool supervised =
-      !options.noSupervise && (!options.lines.empty() || !tessil::system::IsTerminal(0));
+  const bool supervised = !options.noSupervise &&
+                          (!options.lines.empty() || !options.runCases.empty() ||
+                           options.listCases || !vorn_console::platform::IsTerminal(0));
   if (!supervised) {
     SessionSetting setting;
     setting.caseTimeout = caseTimeout;
@@ -194,6 +202,6 @@ int main(int argc, char** argv) {
   if (end.clean && !vorn_console::EndRunnerSession(*environment, std::cerr)) {
     end.status = vorn_console::kExitError;
   }
-  if (end.endAs) tessil::system::EndAs(*end.endAs);
+  if (end.endAs) vorn_console::platform::EndAs(*end.endAs);
   return end.status;
 }

@@ -27,33 +27,25 @@
 // body goes on. When the body of a VORN_TEST, VORN_TEST_F or VORN_TEST_TABLE case ends, the case
 // fails with every recorded message, one per line, in order. A later failed check (any
 // TestFailure: these checks, VORN_CHECK, ThrowTestFailure) fails the case with the recorded
-// messages first and its own last. Any other exception still fails the case and stops the run as
-// it always does, the runner logging its own text for it: so the recorded messages are written to
-// the trace stream, one line each, before the exception reaches the runner. Outside the case
-// bodies of the macros nothing records expectations, and a failed expectation throws at once, as
-// a check does. Expectations are recorded for the thread that runs the tests; use them there.
+// messages first and its own last; so does a standard exception, which the case's failure names
+// by its type and what() (see Vorn/TestMacros.h). Any other exception still fails the case and
+// stops the run as it always does, the runner logging its own text for it: so the recorded
+// messages are written to the trace stream, one line each, before the exception reaches the runner.
+// Outside the case bodies of the macros nothing records expectations, and a failed expectation
+// throws at once, as a check does. Expectations are recorded for the thread that runs the tests;
+// use them there.
 #pragma once
 
 #include <exception>
 #include <type_traits>
 #include <typeinfo>
 
-#include <VornFoundation/Exception.h>
 #include <tessil/UTF16String.h>
 
+#include "Vorn/ExceptionDescription.h"
 #include "Vorn/Export.h"
 #include "Vorn/TestFailure.h"
 #include "Vorn/ValuePrinter.h"
-
-#if defined(__has_include)
-#if __has_include(<cxxabi.h>)
-#include <cxxabi.h>
-#define VORN_DETAIL_HAS_CXXABI 1
-#endif
-#endif
-#ifndef VORN_DETAIL_HAS_CXXABI
-#define VORN_DETAIL_HAS_CXXABI 0
-#endif
 
 namespace Vorn {
 namespace detail {
@@ -96,45 +88,14 @@ VORNUNITTESTING_API void ReportNear(const CheckInfo& check, PrintFunction print,
 // Fails a statement that was to throw and did not.
 VORNUNITTESTING_API void ReportNotThrown(const CheckInfo& check);
 
-// What a statement threw, as the module that caught it sees it.
-struct Thrown {
-  const std::type_info* type;  // its type; null when the runtime cannot tell
-  const char* what;            // the text it carries, or null
-  const UTF16String* message;  // the message of a TestFailure, or null
-};
-
 // Fails a statement that threw what it was not to throw, saying what it threw.
-VORNUNITTESTING_API void ReportThrown(const CheckInfo& check, const Thrown& thrown);
-
-// Returns the type of the exception being handled, where the compiler's runtime can tell.
-inline const std::type_info* HandledExceptionType() {
-#if VORN_DETAIL_HAS_CXXABI
-  return abi::__cxa_current_exception_type();
-#else
-  return nullptr;
-#endif
-}
+VORNUNITTESTING_API void ReportThrown(const CheckInfo& check, const ExceptionDescription& thrown);
 
 // Fails a statement that threw what it was not to throw; called inside the catch handler, it
 // tells what is being handled. It is inline so that it runs in the module that handles the
 // exception: a Windows DLL may keep the exceptions it handles in a runtime of its own.
 inline void ReportThrown(const CheckInfo& check) {
-  Thrown thrown{nullptr, nullptr, nullptr};
-  try {
-    throw;
-  } catch (const TestFailure& failure) {
-    thrown = Thrown{&typeid(TestFailure), nullptr, &failure.Message()};
-  } catch (const TestError&) {
-    thrown.type = &typeid(TestError);
-  } catch (const Exception& exception) {
-    thrown = Thrown{&typeid(exception), exception.What(), nullptr};
-  } catch (const std::exception& exception) {
-    thrown = Thrown{&typeid(exception), exception.what(), nullptr};
-  } catch (...) {
-    thrown.type = HandledExceptionType();
-  }
-  // The exception is still handled by the caller's handler, so what thrown points to lives on.
-  ReportThrown(check, thrown);
+  ReportThrown(check, DescribeCurrentException());
 }
 
 enum class Relation { kEq, kNe, kLt, kLe, kGt, kGe };

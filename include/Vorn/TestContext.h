@@ -11,6 +11,7 @@
 
 namespace Vorn {
 
+class TestCaseBase;
 class TestDriver;
 class TestFilter;
 
@@ -42,7 +43,11 @@ class TestContext {
 
   // Adds path to the selection, with "root." put in front unless it begins with "root".
   void Select(const UTF16String& path);
-  // Tells whether a selection path is a prefix of qualifiedName, folding only A to Z.
+  // Makes the request select the cases of exactly these qualified names instead of paths; the
+  // filter then takes no part.
+  void SelectCases(const std::vector<UTF16String>& qualifiedNames);
+  // Tells whether a selection path is a prefix of qualifiedName, folding only A to Z, or, for a
+  // request of listed cases, whether qualifiedName is one of them.
   bool IsSelected(const UTF16String& qualifiedName) const;
 
   // Makes filter narrow the selection of every later request; null for none.
@@ -53,8 +58,17 @@ class TestContext {
   // Tells whether the request takes the case: the selection selects it and the filter, if one is
   // set, accepts it.
   bool Covers(const UTF16String& qualifiedName) const {
-    return IsSelected(qualifiedName) && (filter_ == nullptr || FilterAccepts(qualifiedName));
+    return IsSelected(qualifiedName) &&
+           (filter_ == nullptr || listed_ || FilterAccepts(qualifiedName));
   }
+  // Tells whether the request takes testCase, named qualifiedName: the selection selects it, it
+  // is not a disabled case unless disabled cases are included, and the filter accepts it; a case
+  // of a request of listed cases is taken when it is listed.
+  bool Takes(const TestCaseBase& testCase, const UTF16String& qualifiedName) const;
+
+  // Makes later requests take disabled cases too, or not; Reset leaves it.
+  void SetIncludeDisabled(bool include) { includeDisabled_ = include; }
+  bool IncludeDisabled() const { return includeDisabled_; }
 
   // Raises the terminated flag; only Reset lowers it.
   void SetTerminated();
@@ -66,8 +80,11 @@ class TestContext {
   void RecordPass(const UTF16String& qualifiedName);
   // Records the qualified name of a case that failed.
   void RecordFailure(const UTF16String& qualifiedName);
+  // Records the qualified name of a case that was skipped: neither passed nor failed.
+  void RecordSkip(const UTF16String& qualifiedName);
 
-  // Ends a request: both flags false, selection and both lists empty; the stream stays.
+  // Ends a request: both flags false, selection, listed cases and both lists empty; the stream
+  // stays.
   void Reset();
 
   // Writes the summary of the request's results to the trace stream.
@@ -76,12 +93,17 @@ class TestContext {
   bool FilterAccepts(const UTF16String& qualifiedName) const;
 
   std::set<UTF16String> selection_;
+  // The qualified names of a request of listed cases; listed_ tells that it is one.
+  std::set<UTF16String> cases_;
+  bool listed_ = false;
   tessil::UTF16OutputStream* traceOut_ = nullptr;
   TestFilter* filter_ = nullptr;
   bool terminated_ = false;
   bool verbose_ = false;
+  bool includeDisabled_ = false;
   std::vector<UTF16String> passed_;
   std::vector<UTF16String> failed_;
+  std::vector<UTF16String> skipped_;
 };
 
 }  // namespace Vorn

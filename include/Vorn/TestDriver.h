@@ -1,6 +1,7 @@
 // The process-wide test driver: the root suite, the context and the two requests.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <tessil/UTF16String.h>
@@ -16,6 +17,16 @@ namespace Vorn {
 namespace detail {
 class InternalAccess;
 }  // namespace detail
+
+// A test case of the driver's tree, as an enumeration finds it.
+struct CaseInfo {
+  CaseName name;
+  // Where the case is defined, for the cases of VORN_TEST, VORN_TEST_F and VORN_TEST_TABLE: the
+  // file as the compiler named it (UTF-8) and the line of the macro; empty and 0 for a case
+  // written as a class, whose place is not known.
+  std::string file;
+  int line = 0;
+};
 
 // The singleton that owns the root suite "root" and the one context, and carries out the listing
 // and run requests. Created by the first Instance, destroyed only by Terminate; a pointer from
@@ -39,12 +50,34 @@ class TestDriver {
   // Runs every test case that path selects and writes their logs and the summary.
   VORNUNITTESTING_API void Run(const UTF16String& path);
 
+  // Returns the test cases that a listing of path shows, in its order: those the path selects
+  // and the filter, if one is set, accepts. Writes nothing and runs nothing; it is a request of
+  // its own, so it is refused during another one (std::logic_error), as List is.
+  VORNUNITTESTING_API std::vector<CaseInfo> EnumerateCases(const UTF16String& path);
+  // Runs, as one run request, every test case whose qualified name equals one of qualifiedNames
+  // exactly (code unit for code unit, no folding), in the order of the tree, and writes their
+  // logs and the summary as Run does. The filter does not apply: the list is the selection. The
+  // banner and RunStart::Path show the names separated by spaces; names that match no case are
+  // ignored. The run's events go to the registered listeners.
+  VORNUNITTESTING_API void RunCases(const std::vector<UTF16String>& qualifiedNames);
+  // The same, but the run's events go to listeners instead of the registered ones (null entries
+  // are skipped), so that a host can run cases again on the side without touching what it
+  // registered.
+  VORNUNITTESTING_API void RunCases(const std::vector<UTF16String>& qualifiedNames,
+                                    const std::vector<TestListener*>& listeners);
+
   // Makes filter narrow what the path of every later listing and run request selects (see
   // TestFilter); null removes it. The caller owns the filter and keeps it alive while it is set;
   // Terminate forgets it with the driver. Set it between requests, not during one.
   VORNUNITTESTING_API void SetFilter(TestFilter* filter);
   // Returns the filter last set, or null.
   VORNUNITTESTING_API TestFilter* Filter() const;
+
+  // Makes every later listing and run request take the disabled cases (VORN_DISABLED_TEST and
+  // its kin) that its path selects, or, with false, leave them out as it does at first.
+  VORNUNITTESTING_API void SetIncludeDisabled(bool include);
+  // Tells whether requests take the disabled cases.
+  VORNUNITTESTING_API bool IncludeDisabled() const;
 
   // Makes listener receive the events of every later run request; adding it again changes
   // nothing. The caller owns the listener and removes it before destroying it; the driver forgets

@@ -27,13 +27,10 @@ class VORNUNITTESTING_API TestFilter {
   // Tells whether the request takes the case that its path selects, named by its qualified name.
   virtual bool Accepts(const UTF16String& qualifiedName) = 0;
 
-  // Returns path as a request selects with it: "root." put in front unless it begins with "root".
+  // Returns path as a request selects with it; the same as TestNames::Normalise.
   static UTF16String Normalise(const UTF16String& path);
-  // Tells whether the selection path, as Normalise returns it, selects the case qualifiedName by
-  // the requests' rule: it is a prefix of the name, comparing code units with only A to Z folded
-  // to lower case. With wholeSegments it must also end where a name segment ends: at the end of
-  // the name, before a dot of the name, or with a dot of its own, so that root.A.B selects
-  // root.A.B and root.A.B.C but not root.A.BC.
+  // Tells whether the selection path selects the case qualifiedName by the requests' rule, by
+  // prefix or by whole segments; the same as TestNames::Selects.
   static bool Selects(const UTF16String& selection, const UTF16String& qualifiedName,
                       bool wholeSegments);
 };

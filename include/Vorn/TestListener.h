@@ -9,7 +9,9 @@
 
 #include <tessil/UTF16String.h>
 
+#include "Vorn/ExceptionDescription.h"
 #include "Vorn/Export.h"
+#include "Vorn/TestNames.h"
 
 namespace Vorn {
 
@@ -20,19 +22,10 @@ class TestSuite;
 
 // How a test case ended.
 enum class CaseOutcome {
-  kPassed,  // the body returned
-  kFailed,  // a check failed: the body threw a TestFailure; the run goes on
-  kError,   // the body threw anything else; the run ends after this case
-};
-
-// What a case's body threw, as far as the runner can tell.
-enum class ErrorKind {
-  kNone,               // nothing: the case passed
-  kTestFailure,        // a Vorn::TestFailure, from a failed check
-  kTestError,          // a Vorn::TestError
-  kException,          // a Vorn::Exception, or a type derived from it
-  kStandardException,  // a std::exception, or a type derived from it
-  kOther,              // anything else
+  kPassed,   // the body returned
+  kFailed,   // a check failed: the body threw a TestFailure; the run goes on
+  kError,    // the body threw anything else; the run ends after this case
+  kSkipped,  // the body skipped itself (VORN_SKIP): neither passed nor failed
 };
 
 // A test case named by its place in the tree.
@@ -45,9 +38,10 @@ struct CaseName {
   // Returns the qualified path of the case's suite: the qualified name without the dot and the
   // name at its end, such as root.Parser.
   UTF16String SuitePath() const {
-    const std::size_t end = qualifiedName.size() - name.size();
-    return qualifiedName.substr(0, end != 0 ? end - 1 : 0);
+    return qualifiedName.substr(0, TestNames::SuitePathLength(qualifiedName, name.size()));
   }
+  // Returns the name a listing shows for the case, such as Parser.Overflow.
+  UTF16String DisplayName() const { return TestNames::DisplayName(qualifiedName, name); }
 };
 
 // The end of one test case. Valid during the OnCaseEnd call only; copy what is to be kept.
@@ -65,11 +59,12 @@ struct CaseResult {
   // The dynamic type of what the body threw, as written in source ("std::runtime_error",
   // "Vorn::TestError"); empty for a passed case, and where the type cannot be known.
   std::string errorType;
-  // The narrow text of the exception: what() of a standard exception, What() of a
-  // Vorn::Exception; empty for the other kinds.
+  // The text of what the body threw, as ExceptionDescription::what tells it: the failure's
+  // message, what() of a standard exception, What() of a Vorn::Exception (or why there is none).
   std::string errorWhat;
   // The line the failure or error added to the log, without its newline: the failure's message,
   // "class TestError!", the Vorn::Exception's text or "Unknown Error!"; empty for a passed case.
+  // For a skipped case, the reason it gave.
   UTF16String message;
 };
 
@@ -112,6 +107,8 @@ struct RunSummary {
   // The cases run (passed and failed) and the cases failed, as the summary counts them.
   std::int64_t run = 0;
   std::int64_t failed = 0;
+  // The cases that skipped themselves, which the summary does not count.
+  std::int64_t skipped = 0;
   // Whether an error ended the run early.
   bool terminated = false;
   // The selected cases that the early end left unrun, in the order the run would have met them.

@@ -53,6 +53,13 @@
 //     VORN_CHECK_EQ(ParseInt(row.text).value, row.value);
 //   }
 //
+// Exceptions. A standard exception (std::exception or a type derived from it) that leaves a
+// case's body, its fixture's constructor or destructor, or a table's body fails that case like a
+// check, with the message 'unexpected exception TYPE: "WHAT"; file: F; line: L; function: NAME',
+// F and L being where the case is defined, and the run goes on. Anything else that leaves it (a
+// TestError, a Vorn::Exception, any other type) fails the case and stops the run, as it does for
+// every hand-written TestCaseBase.
+//
 // All three macros are written at namespace scope. The body of the case Max is a function named
 // Max_Test, so a case may be named after the function it tests; VORN_CHECK, which keeps its own
 // message, names that function (vorn_row_test in a table's body).
@@ -83,6 +90,12 @@ struct CaseEntry {
   CaseBody body;
   TestFactory factory;  // builds the top-level suite on path; see TopLevelFactory
   int line;
+  unsigned char marks;  // CaseMark bits
+};
+
+// What a macro marks a case with.
+enum CaseMark : unsigned char {
+  kCaseDisabled = 1,  // installed, but selected only when the driver includes disabled cases
 };
 
 // The cases of one test module and the suites they hang in. The one table of a module,
@@ -206,6 +219,9 @@ constexpr unsigned long long TopLevelKey(const char* spelling, const char* file,
   return hash;
 }
 
+// Ends the running case as skipped, for the reason given.
+[[noreturn]] VORNUNITTESTING_API void SkipCase(const char* reason);
+
 template <typename Table>
 using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
 
@@ -223,26 +239,26 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
 
 // Declares the case's CaseEntry, vorn_detail_entry; alignas(8), its natural alignment, keeps the
 // compiler from padding each of a module's entries to 64 bytes.
-#define VORN_DETAIL_ENTRY(path, name, body)                                                       \
+#define VORN_DETAIL_ENTRY(path, name, body, marks)                                                \
   alignas(8) const ::Vorn::detail::CaseEntry vorn_detail_entry {                                  \
     path, name, __FILE__, body,                                                                   \
         &::Vorn::detail::TopLevelFactory<::Vorn::detail::TopLevelKey(#path, __FILE__, __LINE__)>, \
-        __LINE__                                                                                  \
+        __LINE__, marks                                                                           \
   }
 
-#define VORN_DETAIL_TEST(id, path, Name)                                              \
+#define VORN_DETAIL_TEST(id, marks, path, Name)                                       \
   VORN_DETAIL_CHECK_PATH(path);                                                       \
   namespace {                                                                         \
   namespace id {                                                                      \
   using vorn_detail_site = ::Vorn::detail::InsideCaseBody;                            \
   void VORN_DETAIL_CAT(Name, _Test)(::Vorn::TestContext & context, const void*);      \
-  VORN_DETAIL_ENTRY(path, #Name, &VORN_DETAIL_CAT(Name, _Test));                      \
+  VORN_DETAIL_ENTRY(path, #Name, &VORN_DETAIL_CAT(Name, _Test), marks);               \
   const ::Vorn::detail::CaseRegistration vorn_detail_registration(vorn_detail_entry); \
   }                                                                                   \
   }                                                                                   \
   void id::VORN_DETAIL_CAT(Name, _Test)([[maybe_unused]] ::Vorn::TestContext & context, const void*)
 
-#define VORN_DETAIL_TEST_F(id, Fixture, path, Name)                                   \
+#define VORN_DETAIL_TEST_F(id, marks, Fixture, path, Name)                            \
   VORN_DETAIL_CHECK_PATH(path);                                                       \
   namespace {                                                                         \
   namespace id {                                                                      \
@@ -254,14 +270,14 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
     vorn_detail_fixture fixture;                                                      \
     fixture.VORN_DETAIL_CAT(Name, _Test)(context);                                    \
   }                                                                                   \
-  VORN_DETAIL_ENTRY(path, #Name, &vorn_detail_run);                                   \
+  VORN_DETAIL_ENTRY(path, #Name, &vorn_detail_run, marks);                            \
   const ::Vorn::detail::CaseRegistration vorn_detail_registration(vorn_detail_entry); \
   }                                                                                   \
   }                                                                                   \
   void id::vorn_detail_fixture::VORN_DETAIL_CAT(                                      \
       Name, _Test)([[maybe_unused]] ::Vorn::TestContext & context)
 
-#define VORN_DETAIL_TEST_TABLE(id, path, table, row)                                         \
+#define VORN_DETAIL_TEST_TABLE(id, marks, path, table, row)                                  \
   VORN_DETAIL_CHECK_PATH(path);                                                              \
   namespace {                                                                                \
   namespace id {                                                                             \
@@ -271,7 +287,7 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
   void vorn_detail_run(::Vorn::TestContext& context, const void* row) {                      \
     vorn_row_test(context, *static_cast<const vorn_detail_row*>(row));                       \
   }                                                                                          \
-  VORN_DETAIL_ENTRY(path, "", &vorn_detail_run);                                             \
+  VORN_DETAIL_ENTRY(path, "", &vorn_detail_run, marks);                                      \
   const ::Vorn::detail::CaseRegistration vorn_detail_registration(vorn_detail_entry, table); \
   }                                                                                          \
   }                                                                                          \
@@ -280,13 +296,28 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
 
 // Defines the test case Name in the suite path ("Parser.Limits") and registers it; the body
 // follows in braces and sees the request's context as `context`.
-#define VORN_TEST(path, Name) VORN_DETAIL_TEST(VORN_DETAIL_ID(), path, Name)
+#define VORN_TEST(path, Name) VORN_DETAIL_TEST(VORN_DETAIL_ID(), 0, path, Name)
 
 // Defines the test case Name in the suite path, whose body runs as a member of a class derived
 // from Fixture: a new Fixture for each execution, its constructor the set-up, its destructor the
 // tear-down, and its members reached directly.
-#define VORN_TEST_F(Fixture, path, Name) VORN_DETAIL_TEST_F(VORN_DETAIL_ID(), Fixture, path, Name)
+#define VORN_TEST_F(Fixture, path, Name) \
+  VORN_DETAIL_TEST_F(VORN_DETAIL_ID(), 0, Fixture, path, Name)
 
 // Defines one test case per row of table in the suite path, each named by its row's name; the
 // body sees its row as `const Row& row`, under the name given as row.
-#define VORN_TEST_TABLE(path, table, row) VORN_DETAIL_TEST_TABLE(VORN_DETAIL_ID(), path, table, row)
+#define VORN_TEST_TABLE(path, table, row) \
+  VORN_DETAIL_TEST_TABLE(VORN_DETAIL_ID(), 0, path, table, row)
+
+// The same cases, disabled: installed, but neither listed nor run unless the driver includes
+// disabled cases (TestDriver::SetIncludeDisabled; vorn-console --include-disabled).
+#define VORN_DISABLED_TEST(path, Name) \
+  VORN_DETAIL_TEST(VORN_DETAIL_ID(), ::Vorn::detail::kCaseDisabled, path, Name)
+#define VORN_DISABLED_TEST_F(Fixture, path, Name) \
+  VORN_DETAIL_TEST_F(VORN_DETAIL_ID(), ::Vorn::detail::kCaseDisabled, Fixture, path, Name)
+#define VORN_DISABLED_TEST_TABLE(path, table, row) \
+  VORN_DETAIL_TEST_TABLE(VORN_DETAIL_ID(), ::Vorn::detail::kCaseDisabled, path, table, row)
+
+// Ends the running case as skipped, with reason (UTF-8 text): it is neither passed nor failed.
+// Expectations that failed before it still fail the case.
+#define VORN_SKIP(reason) ::Vorn::detail::SkipCase(reason)

@@ -1,6 +1,8 @@
 // Registration of top-level tests and their installation into the driver.
 #pragma once
 
+#include <vector>
+
 #include <tessil/UTF16String.h>
 
 #include "Vorn/Export.h"
@@ -29,6 +31,11 @@ VORNUNITTESTING_API void RegisterTest(const UTF16String& name, TestFactory facto
 // deleted the earlier instance. A factory that returns null installs nothing, and is called again
 // by the next installation.
 VORNUNITTESTING_API void InstallRegisteredTests();
+
+// Returns the qualified names that more than one installed test case has (disabled ones
+// included), each once, in the order the walk first meets it a second time. Creates the driver
+// if needed.
+VORNUNITTESTING_API std::vector<UTF16String> DuplicateNames();
 
 }  // namespace TestRegistry
 

@@ -17,6 +17,7 @@
 #include "Vorn/TestFilter.h"
 #include "Vorn/TestListener.h"
 #include "Vorn/TestMacros.h"
+#include "Vorn/TestNames.h"
 #include "Vorn/TestRegistry.h"
 #include "Vorn/TestSuite.h"
 #include "Vorn/UTF8.h"

@@ -1,7 +1,7 @@
 # Checks that the shards of every count split a line's cases as the line without shards has them:
 # shard INDEX of COUNT holds the cases at INDEX, INDEX + COUNT, ... of the unsharded line, so the
-# shards of one count are disjoint and together hold each case once. A listing's cases are its
-# lines; a run's are the test cases of its JUnit report. A shard left without a case is no error.
+# shards of one count are disjoint and together hold each case once. A listing's cases are those
+# of the console's listing for machines; a run's are the test cases of its JUnit report. A shard left without a case is no error.
 # Run with cmake -P and:
 #   CONSOLE   the vorn-console program
 #   EMULATOR  what runs a cross-compiled program, its words separated by "|"; may be empty
@@ -21,16 +21,22 @@ string(REPLACE "|" ";" emulator "${EMULATOR}")
 string(REPLACE "|" ";" options "${OPTIONS}")
 string(REPLACE "|" ";" counts "${COUNTS}")
 
-# Sets out to the cases that one run of the console names, in the order it names them: the
-# lines of a listing, or the qualified names of the test cases in a run's JUnit report.
+# Sets out to the qualified names of the cases that one run of the console names, in the order it
+# names them: the cases of its listing for machines (--list-cases) for a "test.list" line, or the
+# test cases of a run's JUnit report.
 function(cases_of out)
-  set(report_options)
-  if(NOT LINE MATCHES "^test.list")
+  if(LINE MATCHES "^test.list ?(.*)$")
+    set(path "${CMAKE_MATCH_1}")
+    set(arguments --list-cases)
+    if(NOT path STREQUAL "")
+      list(APPEND arguments -- "${path}")
+    endif()
+  else()
     file(REMOVE "${REPORT}")
-    set(report_options --junit "${REPORT}")
+    set(arguments --junit "${REPORT}" "${LINE}")
   endif()
   execute_process(
-    COMMAND ${emulator} ${CONSOLE} --module ${MODULE} ${options} ${report_options} ${ARGN} ${LINE}
+    COMMAND ${emulator} ${CONSOLE} --module ${MODULE} ${options} ${ARGN} ${arguments}
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors
     RESULT_VARIABLE status)
@@ -39,23 +45,22 @@ function(cases_of out)
   endif()
   set(names)
   if(LINE MATCHES "^test.list")
-    # After the banner's two lines, up to the empty line that ends the listing.
+    # A JSON object per line, in which ";", "[" and "]" are escaped.
+    string(REPLACE "\r\n" "\n" output "${output}")
     string(REPLACE "\n" ";" lines "${output}")
-    list(SUBLIST lines 2 -1 lines)
     foreach(line IN LISTS lines)
-      if(line STREQUAL "")
-        break()
+      if(NOT line STREQUAL "")
+        string(JSON name GET "${line}" name)
+        list(APPEND names "${name}")
       endif()
-      list(APPEND names "${line}")
     endforeach()
   else()
     file(READ "${REPORT}" xml)
     string(REGEX MATCHALL "<testcase name=\"[^\"]*\" classname=\"[^\"]*\"" cases "${xml}")
     foreach(case IN LISTS cases)
-      # The display name: the classname and the name, without "root" and its dot.
+      # The qualified name: the suite path the classname holds, a dot, and the case's name.
       string(REGEX REPLACE "^<testcase name=\"([^\"]*)\" classname=\"([^\"]*)\"$" "\\2.\\1"
                            name "${case}")
-      string(REGEX REPLACE "^root\\.?" "" name "${name}")
       list(APPEND names "${name}")
     endforeach()
   endif()

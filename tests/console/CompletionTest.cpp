@@ -15,10 +15,16 @@ using vorn_console::Completion;
 using vorn_console::CompletionResult;
 
 Completion MakeCompletion() {
-  return Completion({"test.list", "test.run", "help", "exit", "quit"},
-                    {"Parser.Digits.Single", "Parser.Digits.Many", "Parser.Limits.Max",
-                     "Parser.Limits.Min", "Mixed.Passes", "Mixed.Fails", "Clefs.\xf0\x9d\x84\x9e",
-                     "Clefs.\xf0\x9d\x84\xa2", "\xc3\x89mile.A", "parser.Lower"});
+  std::vector<UTF16String> names;
+  for (const char* name :
+       {"root.Parser.Digits.Single", "root.Parser.Digits.Many", "root.Parser.Limits.Max",
+        "root.Parser.Limits.Min", "root.Mixed.Passes", "root.Mixed.Fails",
+        "root.Clefs.\xf0\x9d\x84\x9e", "root.Clefs.\xf0\x9d\x84\xa2", "root.\xc3\x89mile.A",
+        "root.parser.Lower"}) {
+    names.emplace_back();
+    tessil::utility::UTF8ToUTF16(name, names.back());
+  }
+  return Completion({"test.list", "test.run", "help", "exit", "quit"}, std::move(names));
 }
 
 TEST(Completion, CompletesCommandsAndPathsOneSegmentAtATime) {
@@ -70,14 +76,6 @@ TEST(Completion, CompletesCommandsAndPathsOneSegmentAtATime) {
     EXPECT_EQ(result.replacement, c.replacement) << "for \"" << c.line << "\"";
     EXPECT_EQ(result.matches, c.matches) << "for \"" << c.line << "\"";
   }
-}
-
-TEST(Completion, ParsesTheListingOfTheWholeTree) {
-  EXPECT_EQ(vorn_console::ParseListing("Installed tests:\n----------------\nA.B\nA.C\nD\n\n"),
-            (std::vector<std::string>{"A.B", "A.C", "D"}));
-  EXPECT_EQ(vorn_console::ParseListing("Installed tests:\n----------------\n\n"),
-            std::vector<std::string>());
-  EXPECT_EQ(vorn_console::ParseListing(""), std::vector<std::string>());
 }
 
 class Alpha : public Vorn::TestCaseBase {

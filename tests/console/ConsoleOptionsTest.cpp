@@ -169,6 +169,22 @@ TEST(RunOptionsTest, GivesTheSelectionShardAndRepeat) {
   EXPECT_EQ(options.repeat, 3u);
   EXPECT_EQ(options.retry, 2u);
   EXPECT_EQ(options.lines, std::vector<std::string>{"test.list"});
+  EXPECT_FALSE(options.listCases);
+  EXPECT_TRUE(options.runCases.empty());
+
+  // The listing for machines takes the one line as its path; --run-case takes each name.
+  ConsoleOptions listing;
+  EXPECT_EQ(ParseOptions({"vorn-console", "--list-cases", "--exact", "--", "Parser"}, listing, out,
+                         errors),
+            std::nullopt);
+  EXPECT_TRUE(listing.listCases);
+  EXPECT_EQ(listing.lines, std::vector<std::string>{"Parser"});
+  ConsoleOptions running;
+  EXPECT_EQ(ParseOptions({"vorn-console", "--run-case", "root.A b", "--run-case=root.\xc3\x9c"},
+                         running, out, errors),
+            std::nullopt);
+  EXPECT_EQ(running.runCases, (std::vector<std::string>{"root.A b", "root.\xc3\x9c"}));
+  EXPECT_EQ(errors.str(), "");
 
   ConsoleOptions defaults;
   EXPECT_EQ(ParseOptions({"vorn-console"}, defaults, out, errors), std::nullopt);
@@ -200,6 +216,13 @@ TEST(RunOptionsTest, RejectsValuesOutsideTheirRangeAsUsageErrors) {
       {{"--retry=many"}, "--retry: 'many' is not a count"},
       {{"--exact=yes"}, "--exact takes no value"},
       {{"--exclude", "a\xff"}, "--exclude: 'a\\xff' is not valid UTF-8"},
+      {{"--run-case", "root.a\xff"}, "--run-case: 'root.a\\xff' is not valid UTF-8"},
+      {{"--run-case"}, "--run-case needs a NAME"},
+      {{"--list-cases", "--run-case", "root.A"}, "--list-cases and --run-case do not go together"},
+      {{"--list-cases", "A", "B"}, "--list-cases takes one PATH at most"},
+      {{"--list-cases", "--", "a\x1b\xff"}, "'a\\x1b\\xff' is not valid UTF-8"},
+      {{"--run-case", "root.A", "test.run"}, "--run-case takes no COMMAND-LINE"},
+      {{"--watch", "--list-cases"}, "--watch runs COMMAND-LINEs only"},
       // The first fault or request in the order given wins.
       {{"--shard", "2/1", "--bogus"},
        "--shard: '2/1' is not INDEX/COUNT with INDEX from 0 to COUNT - 1"},

@@ -8,6 +8,7 @@
 
 #include <tessil/UTF16Stream.h>
 
+#include "CaseList.h"
 #include "OutputTee.h"
 #include "Progress.h"
 #include "RunResults.h"
@@ -79,6 +80,29 @@ TEST(XmlEscapeLong, KeepsEveryUnit) {
   std::string out;
   vorn_console::AppendXml(out, text.data(), text.size(), XmlPlace::kContent);
   EXPECT_EQ(out, expected);
+}
+
+TEST(CaseListJson, EscapesWhatAJsonOrLineReaderCannotTakeAndKeepsTheRest) {
+  Vorn::CaseInfo atRoot;
+  atRoot.name = {u"root.Smoke", u"Smoke"};
+  Vorn::CaseInfo odd;
+  odd.name = {u"root.A.B.say \"hi\"\\\n\x7f;[x]\U0001D11E\xdc00\u00e9",
+              u"say \"hi\"\\\n\x7f;[x]\U0001D11E\xdc00\u00e9"};
+  odd.file = "dir/T\xc3\xa9sts.cpp";
+  odd.line = 42;
+  EXPECT_EQ(tessil::utility::UTF16ToUTF8(vorn_console::CaseListJson({atRoot, odd})),
+            "{\"name\": \"root.Smoke\", \"case\": \"Smoke\", \"suite\": \"root\", \"display\": "
+            "\"Smoke\", "
+            "\"top\": \"\"}\n"
+            "{\"name\": \"root.A.B.say "
+            "\\\"hi\\\"\\\\\\n\\u007f\\u003b\\u005bx\\u005d\xf0\x9d\x84\x9e\\udc00\xc3\xa9\", "
+            "\"case\": \"say "
+            "\\\"hi\\\"\\\\\\n\\u007f\\u003b\\u005bx\\u005d\xf0\x9d\x84\x9e\\udc00\xc3\xa9\", "
+            "\"suite\": \"root.A.B\", "
+            "\"display\": \"A.B.say "
+            "\\\"hi\\\"\\\\\\n\\u007f\\u003b\\u005bx\\u005d\xf0\x9d\x84\x9e\\udc00\xc3\xa9\", "
+            "\"top\": \"A\", \"file\": \"dir/T\xc3\xa9sts.cpp\", \"line\": 42}\n");
+  EXPECT_EQ(vorn_console::CaseListJson({}), u"");
 }
 
 TEST(ExitStatus, AnErrorWinsThenAFailureThenAnEmptyRun) {

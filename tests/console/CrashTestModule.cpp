@@ -26,7 +26,8 @@ void Before(Vorn::TestContext& context) { context.TraceOut() << u"before the cra
 void Segv(Vorn::TestContext& context) {
   // Still in the console's buffer when the crash comes: the crash report writes it out.
   context.TraceOut() << u"about to crash";
-  int* volatile nowhere = nullptr;
+  // A volatile write through a volatile pointer: no build type may drop it.
+  volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
 

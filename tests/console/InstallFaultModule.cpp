@@ -1,11 +1,18 @@
 // A test module whose factory throws during installation; VORN_INSTALL_THROWS picks what:
-//   1 a standard exception, 2 a Vorn::Exception, 3 a Vorn::TestError, 4 an int.
+//   1 a standard exception, 2 a Vorn::Exception, 3 a Vorn::TestError, 4 an int, 5 a
+//   Vorn::Exception whose What() throws.
 #include <stdexcept>
 
 #include <Vorn/VornUnitTesting.h>
 #include <VornFoundation/Exception.h>
 
 namespace {
+
+class HostileException : public Vorn::Exception {
+ public:
+  HostileException() : Vorn::Exception("never read") {}
+  const char* What() const override { throw std::runtime_error("no text for you"); }
+};
 
 Vorn::Test* MakeThrowing() {
 #if VORN_INSTALL_THROWS == 1
@@ -14,8 +21,10 @@ Vorn::Test* MakeThrowing() {
   throw Vorn::Exception("the foundation factory failed");
 #elif VORN_INSTALL_THROWS == 3
   throw Vorn::TestError();
-#else
+#elif VORN_INSTALL_THROWS == 4
   throw 42;
+#else
+  throw HostileException();
 #endif
 }
 

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
+#include <ConsolePlatform/ConsoleOutputBuffer.h>
 #include <fuzzer/FuzzedDataProvider.h>
-#include <tessil/ConsoleOutputBuffer.h>
 #include <tessil/UTF16Stream.h>
 #include <tessil/UTF16String.h>
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-using tessil::console::ConsoleOutputBuffer;
+using vorn_console::platform::ConsoleOutputBuffer;
 using vorn_fuzz::Check;
 
 bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }

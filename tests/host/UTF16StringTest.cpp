@@ -110,6 +110,8 @@ TEST(UTF8ToUTF16, ConvertsWellFormedText) {
     UTF16String out = u"stale";
     EXPECT_TRUE(UTF8ToUTF16(c.utf8, out)) << Bytes(c.utf8);
     EXPECT_EQ(Units(out), Units(c.utf16)) << Bytes(c.utf8);
+    EXPECT_TRUE(tessil::utility::IsValidUTF8(c.utf8)) << Bytes(c.utf8);
+    EXPECT_EQ(Units(tessil::utility::UTF8ToUTF16Lenient(c.utf8)), Units(c.utf16)) << Bytes(c.utf8);
   }
 }
 
@@ -146,7 +148,33 @@ TEST(UTF8ToUTF16, RejectsMalformedText) {
   for (const std::string& text : cases) {
     UTF16String out;
     EXPECT_FALSE(UTF8ToUTF16(text, out)) << Bytes(text);
+    EXPECT_FALSE(tessil::utility::IsValidUTF8(text)) << Bytes(text);
   }
+}
+
+// Each byte that starts no well-formed sequence becomes one U+FFFD; the sequences around it stay.
+TEST(UTF8ToUTF16Lenient, ReplacesEachBadByteAndKeepsTheRest) {
+  const Encoded cases[] = {
+      {"a\xc3(b", u"a\xfffd(b"},
+      {"\xe2\x82", u"\xfffd\xfffd"},
+      {"\xed\xa0\x80!", u"\xfffd\xfffd\xfffd!"},
+      {"\xf0\x9f\x98\x80\xff\xc3\xa9", u"\xd83d\xde00\xfffd\x00e9"},
+  };
+  for (const Encoded& c : cases) {
+    EXPECT_EQ(Units(tessil::utility::UTF8ToUTF16Lenient(c.utf8)), Units(c.utf16)) << Bytes(c.utf8);
+  }
+}
+
+TEST(DecodeUTF8, GivesTheLengthAndCodePointOfTheFirstSequenceOnly) {
+  char32_t codePoint = 0;
+  EXPECT_EQ(tessil::utility::DecodeUTF8("\xe2\x82\xac and more", codePoint), 3u);
+  EXPECT_EQ(codePoint, U'\x20ac');
+  EXPECT_EQ(tessil::utility::DecodeUTF8("\xf0\x9f\x98\x80", codePoint), 4u);
+  EXPECT_EQ(codePoint, U'\x1f600');
+  codePoint = 7;
+  EXPECT_EQ(tessil::utility::DecodeUTF8("\xc3", codePoint), 0u);
+  EXPECT_EQ(tessil::utility::DecodeUTF8("", codePoint), 0u);
+  EXPECT_EQ(codePoint, 7u);
 }
 
 TEST(UTF16ToUTF8, ReplacesLoneSurrogatesWithTheReplacementCharacter) {

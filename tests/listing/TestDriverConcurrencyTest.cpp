@@ -9,7 +9,7 @@
 #include <Vorn/TestDriver.h>
 
 #include "InternalAccess.h"
-#include "TestDriver.h"
+#include "TestRequest.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "ListingSupport.h"
 #include "OutputText.h"
 #include "PrintBanner.h"
-#include "TestDriver.h"
+#include "TestRequest.h"
 
 namespace {
 

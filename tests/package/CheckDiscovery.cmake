@@ -101,6 +101,7 @@ elseif(MODE STREQUAL "run")
   foreach(case IN LISTS cases)
     string(REGEX REPLACE "^<testcase name=\"([^\"]*)\".* status=\"([^\"]*)\"$" "\\1 \\2" line
                          "${case}")
+    string(REPLACE "&quot@SEMICOLON@" "\"" line "${line}")
     list(APPEND lines "${line}")
   endforeach()
   list(SORT lines)

@@ -10,7 +10,7 @@
 #include "InternalAccess.h"
 #include "RegistryProbe.h"
 #include "TestCommands.h"
-#include "TestDriver.h"
+#include "TestRequest.h"
 #include "Vorn/TestDriver.h"
 #include "Vorn/UnitTesting.h"
 

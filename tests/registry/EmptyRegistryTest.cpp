@@ -3,7 +3,7 @@
 
 #include "InternalAccess.h"
 #include "RegistryProbe.h"
-#include "TestDriver.h"
+#include "TestRequest.h"
 #include "Vorn/TestDriver.h"
 #include "Vorn/TestRegistry.h"
 

@@ -1,5 +1,6 @@
 // A host's filter on the driver: a case it refuses is as one the path does not select, in
-// listings, runs and run events alike; what it is asked, and when; the selection rule it offers.
+// listings, runs, run events and enumerations alike; what it is asked, and when; the selection
+// rule it offers; runs of listed cases, which no filter narrows.
 #include <functional>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include <Vorn/TestDriver.h>
 #include <Vorn/TestFailure.h>
 #include <Vorn/TestFilter.h>
+#include <Vorn/TestNames.h>
 #include <tessil/UTF16Stream.h>
 
 #include "Cases.h"
@@ -198,6 +200,105 @@ TEST_F(FilterTest, StaysSetUntilRemovedOrTheDriverGoes) {
   driver->SetFilter(&filter);
   Vorn::TestDriver::Terminate();
   EXPECT_EQ(Vorn::TestDriver::Instance()->Filter(), nullptr);
+}
+
+TEST_F(FilterTest, AnEnumerationFindsTheCasesTheListingShows) {
+  for (const char* path : {"", "parser.T1", "Engine", "Nope", "root.Tail"}) {
+    for (const bool filtered : {false, true}) {
+      SCOPED_TRACE(std::string(path) + (filtered ? " filtered" : ""));
+      RecordingFilter filter({"root.Parser.t10", "root.Engine.After"});
+      Vorn::TestDriver* driver = Fresh({}, filtered ? &filter : nullptr);
+      std::string shown;
+      for (const Vorn::CaseInfo& info : driver->EnumerateCases(Utf16(path))) {
+        EXPECT_EQ(Utf8(info.name.SuitePath()) + "." + Utf8(info.name.name),
+                  Utf8(info.name.qualifiedName));
+        // A case written as a class has no known place.
+        EXPECT_EQ(info.file, "");
+        EXPECT_EQ(info.line, 0);
+        shown += Utf8(info.name.DisplayName()) + "\n";
+      }
+      const std::string listing = Request(driver, "list", path, false);
+      const std::size_t begin = listing.find('\n', listing.find('\n') + 1) + 1;
+      EXPECT_EQ(shown + "\n--- events ---\n", listing.substr(begin));
+    }
+  }
+}
+
+TEST_F(FilterTest, ARunOfListedCasesRunsThoseNamesExactlyInTreeOrderUnfiltered) {
+  RecordingFilter filter({"root.Parser.t1", "root.Parser.t2"});
+  Vorn::TestDriver* driver = Fresh({}, &filter);
+  tessil::oUTF16StringStream out;
+  driver->Context().SetTraceOut(out);
+  vorn_test::RecordingListener registered;
+  vorn_test::RecordingListener given;
+  driver->AddListener(&registered);
+  // A name is matched whole and with its letter case; names of no case are passed over.
+  const std::vector<UTF16String> names = {u"root.Tail.Last", u"root.Parser.t2", u"root.parser.t1",
+                                          u"root.Parser",    u"root.Parser.t1", u"root.Nope"};
+  driver->RunCases(names, {nullptr, &given});
+  const std::string heading =
+      "Running tests (root.Tail.Last root.Parser.t2 root.parser.t1 root.Parser root.Parser.t1 "
+      "root.Nope):";
+  EXPECT_EQ(MaskTicks(Utf8(out.str())),
+            heading + "\n" + std::string(heading.size(), '-') + "\n" +
+                "Running: Parser.t1\nTest: root.Parser.t1\nElapsed Time: N clock ticks.\n\n"
+                "Running: Parser.t2\nTest: root.Parser.t2\nElapsed Time: N clock ticks.\n\n"
+                "Running: Tail.Last\nTest: root.Tail.Last\nElapsed Time: N clock ticks.\n\n\n"
+                "Test Summary:\n    3 test(s) were run.\n    0 test(s) failed.\n");
+  EXPECT_EQ(registered.Trace(), "");
+  EXPECT_EQ(filter.calls, std::vector<std::string>());
+  const std::string trace = given.Trace();
+  EXPECT_EQ(trace.substr(0, trace.find('\n')),
+            "run root.Tail.Last root.Parser.t2 root.parser.t1 root.Parser root.Parser.t1 "
+            "root.Nope as root.Tail.Last root.Parser.t2 root.parser.t1 root.Parser "
+            "root.Parser.t1 root.Nope, 3 selected");
+
+  // Without listeners of its own the run's events go to the registered ones, and the next
+  // request selects by its path and the filter again.
+  driver->RunCases({u"root.Engine.Crash"});
+  EXPECT_NE(registered.Trace().find("end root.Engine.Crash (Crash in root.Engine) error"),
+            std::string::npos)
+      << registered.Trace();
+  driver->RemoveListener(&registered);
+  // The listing is taken before Fresh ends this driver.
+  const std::string listing = Request(driver, "list", "Parser");
+  EXPECT_EQ(listing,
+            Request(Fresh({"root.Parser.t1", "root.Parser.t2"}, nullptr), "list", "Parser"));
+}
+
+TEST(TestNamesTest, NamesTheRootAndShowsAndSplitsQualifiedNames) {
+  EXPECT_STREQ(Vorn::TestNames::RootName(), "root");
+  EXPECT_TRUE(Vorn::TestNames::BeginsWithRoot(u"rootkit"));
+  EXPECT_FALSE(Vorn::TestNames::BeginsWithRoot(u"Root"));
+  EXPECT_FALSE(Vorn::TestNames::BeginsWithRoot(u"roo"));
+  EXPECT_EQ(Vorn::TestNames::Fold(u'Q'), u'q');
+  EXPECT_EQ(Vorn::TestNames::Fold(u'\u00C9'), u'\u00C9');
+  EXPECT_EQ(Vorn::TestNames::Fold(u'['), u'[');
+  const struct {
+    const char16_t* suitePath;
+    std::size_t displayStart;
+  } paths[] = {{u"root.Parser.", 5}, {u"root.", 5}, {u"", 0}, {u"root..A.", 6}, {u"root..", 6}};
+  for (const auto& row : paths) {
+    EXPECT_EQ(Vorn::TestNames::DisplayStart(row.suitePath), row.displayStart)
+        << Utf8(row.suitePath);
+  }
+  const struct {
+    const char16_t* qualifiedName;
+    const char16_t* name;
+    const char* suitePath;
+    const char* displayName;
+  } names[] = {
+      {u"root.Parser.Overflow", u"Overflow", "root.Parser", "Parser.Overflow"},
+      {u"root.Smoke", u"Smoke", "root", "Smoke"},
+      {u"root.X.Y.a.b", u"a.b", "root.X.Y", "X.Y.a.b"},
+      {u"root..A.Case", u"Case", "root..A", "A.Case"},
+      {u"Bare", u"Bare", "", "Bare"},
+  };
+  for (const auto& row : names) {
+    const Vorn::CaseName name{row.qualifiedName, row.name};
+    EXPECT_EQ(Utf8(name.SuitePath()), row.suitePath) << Utf8(row.qualifiedName);
+    EXPECT_EQ(Utf8(name.DisplayName()), row.displayName) << Utf8(row.qualifiedName);
+  }
 }
 
 TEST(TestFilterRuleTest, NormalisesAsTheRequestsDo) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #if defined(__GNUC__) || defined(__clang__)
 #include <cxxabi.h>
@@ -16,13 +17,10 @@ std::string TypeName(const std::type_info& type) {
   const char* name = type.name();
 #if defined(TESSIL_ITANIUM_ABI)
   int status = 0;
-  char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  if (demangled != nullptr) {
-    std::string text = status == 0 ? demangled : name;
-    std::free(demangled);
-    return text;
-  }
-  return name;
+  // Freed also when making the text throws.
+  const std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+  return demangled != nullptr && status == 0 ? demangled.get() : name;
 #else
   // The names are readable already, with the kind of type in front: "class std::runtime_error".
   for (const char* prefix : {"class ", "struct ", "union ", "enum "}) {

@@ -21,49 +21,97 @@ UTF16String AsciiToUTF16(const char* text) {
   return result;
 }
 
-bool UTF8ToUTF16(std::string_view text, UTF16String& out) {
+std::size_t DecodeUTF8(std::string_view text, char32_t& codePoint) {
+  if (text.empty()) return 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned lead = bytes[0];
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  }
+  std::size_t length = 0;
+  char32_t cp = 0;
+  char32_t min = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1Fu;
+    min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0Fu;
+    min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07u;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned next = bytes[i];
+    if ((next & 0xC0u) != 0x80u) return 0;
+    cp = (cp << 6) | (next & 0x3Fu);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  codePoint = cp;
+  return length;
+}
+
+namespace {
+
+void AppendCodePoint(char32_t cp, UTF16String& out) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(cp));
+  }
+}
+
+// Converts text into out; a byte that starts no well-formed sequence becomes U+FFFD when lenient,
+// and ends the conversion with false otherwise.
+bool Convert(std::string_view text, UTF16String& out, bool lenient) {
   out.clear();
   out.reserve(text.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const unsigned lead = *p++;
+  while (!text.empty()) {
+    const auto lead = static_cast<unsigned char>(text[0]);
     if (lead < 0x80) {
       out.push_back(static_cast<char16_t>(lead));
+      text.remove_prefix(1);
       continue;
     }
-    unsigned count = 0;
     char32_t cp = 0;
-    char32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      count = 1;
-      cp = lead & 0x1Fu;
-      min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      count = 2;
-      cp = lead & 0x0Fu;
-      min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      count = 3;
-      cp = lead & 0x07u;
-      min = 0x10000;
-    } else {
-      return false;
+    const std::size_t length = DecodeUTF8(text, cp);
+    if (length == 0) {
+      if (!lenient) return false;
+      out.push_back(u'\xFFFD');
+      text.remove_prefix(1);
+      continue;
     }
-    if (static_cast<std::size_t>(end - p) < count) return false;
-    for (unsigned i = 0; i < count; ++i) {
-      const unsigned next = *p++;
-      if ((next & 0xC0u) != 0x80u) return false;
-      cp = (cp << 6) | (next & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
+    AppendCodePoint(cp, out);
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool UTF8ToUTF16(std::string_view text, UTF16String& out) { return Convert(text, out, false); }
+
+UTF16String UTF8ToUTF16Lenient(std::string_view text) {
+  UTF16String out;
+  Convert(text, out, true);
+  return out;
+}
+
+bool IsValidUTF8(std::string_view text) {
+  while (!text.empty()) {
+    char32_t cp = 0;
+    const std::size_t length = DecodeUTF8(text, cp);
+    if (length == 0) return false;
+    text.remove_prefix(length);
   }
   return true;
 }

@@ -2,6 +2,7 @@
 //   Parser     Digits (t1, t10, Single), Fails
 //   Lexer      Tokens, "with space", "Odd[1];x"
 //   rootless   Case (a top-level name that begins with "root")
+//   Table      rows named with a line break and with quotes
 // With VORN_BROKEN_FACTORY the module's factory throws instead, so that listing it fails.
 #include <Vorn/VornUnitTesting.h>
 
@@ -46,6 +47,13 @@ Vorn::Test* MakeLexer() {
 }
 
 Vorn::Test* MakeRootless() { return Suite("rootless", {new Passes(u"Case")}); }
+
+struct NamedRow {
+  const char* name;
+};
+const NamedRow kRows[] = {{"line\nbreak"}, {"say \"hi\""}};
+
+VORN_TEST_TABLE("Table", kRows, row) { VORN_CHECK(row.name[0] != '\0'); }
 
 const Vorn::TestRegistration registerLexer("Lexer", &MakeLexer);
 const Vorn::TestRegistration registerParser("Parser", &MakeParser);

@@ -17,6 +17,18 @@ namespace utility {
 // Returns the zero-terminated ASCII text as UTF-16, one code unit per byte.
 TESSIL_API UTF16String AsciiToUTF16(const char* text);
 
+// Returns the length of the well-formed UTF-8 sequence at the start of text (shortest form, no
+// surrogates, at most U+10FFFF) and sets codePoint to what it encodes; returns 0, leaving
+// codePoint alone, when text is empty or starts with no such sequence. The one UTF-8 decoder of
+// the host and the framework: every conversion and check of UTF-8 goes through it.
+TESSIL_API std::size_t DecodeUTF8(std::string_view text, char32_t& codePoint);
+
+// Tells whether text is well-formed UTF-8 throughout.
+TESSIL_API bool IsValidUTF8(std::string_view text);
+
+// Returns the UTF-8 text as UTF-16; a byte that starts no well-formed sequence becomes U+FFFD.
+TESSIL_API UTF16String UTF8ToUTF16Lenient(std::string_view text);
+
 // Converts UTF-8 text to UTF-16 (surrogate pairs outside the basic plane) into out; returns false,
 // leaving out unspecified, when the text is not well-formed UTF-8.
 TESSIL_API bool UTF8ToUTF16(std::string_view text, UTF16String& out);

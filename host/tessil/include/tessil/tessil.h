@@ -3,10 +3,7 @@
 
 #include "tessil/Config.h"
 #include "tessil/Console.h"
-#include "tessil/ConsoleOutputBuffer.h"
 #include "tessil/Debug.h"
-#include "tessil/Files.h"
-#include "tessil/System.h"
 #include "tessil/TickCounter.h"
 #include "tessil/TypeName.h"
 #include "tessil/UTF16Stream.h"

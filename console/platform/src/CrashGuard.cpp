@@ -1,0 +1,296 @@
+// Crash handlers: signal handlers on an alternate stack, or an unhandled-exception filter, that
+// call back once and then let the crash end the process.
+#include "ConsolePlatform/CrashGuard.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include <tessil/UTF16String.h>
+#include "ConsolePlatform/Terminal.h"
+
+#if defined(_WIN32)
+#include <HostPlatform/WindowsProxy.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#endif
+
+// The sanitizers catch these signals themselves, to report the fault.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TESSIL_SANITIZER_HANDLES_CRASHES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TESSIL_SANITIZER_HANDLES_CRASHES 1
+#endif
+#endif
+#if defined(TESSIL_SANITIZER_HANDLES_CRASHES)
+constexpr bool kSanitizerHandlesCrashes = true;
+#else
+constexpr bool kSanitizerHandlesCrashes = false;
+#endif
+
+namespace vorn_console {
+namespace platform {
+namespace {
+
+CrashCallback crashCallback = nullptr;
+void* crashData = nullptr;
+std::atomic<bool> installed{false};
+// Set by the first crash, so that a crash of the callback itself does not call it again.
+std::atomic<bool> entered{false};
+
+void CallBack(const char* how) noexcept {
+  if (!entered.exchange(true) && crashCallback != nullptr) crashCallback(how, crashData);
+}
+
+#if defined(_WIN32)
+
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+void (*previousAbort)(int) = SIG_DFL;
+// The description of an exception code not in the table: "structured exception 0x........".
+char unknownCode[40];
+
+const char* Describe(DWORD code) {
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+      return "EXCEPTION_ACCESS_VIOLATION (access violation)";
+    case EXCEPTION_STACK_OVERFLOW:
+      return "EXCEPTION_STACK_OVERFLOW (stack overflow)";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      return "EXCEPTION_INT_DIVIDE_BY_ZERO (integer division by zero)";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+      return "EXCEPTION_ILLEGAL_INSTRUCTION (illegal instruction)";
+    case EXCEPTION_PRIV_INSTRUCTION:
+      return "EXCEPTION_PRIV_INSTRUCTION (privileged instruction)";
+    case EXCEPTION_IN_PAGE_ERROR:
+      return "EXCEPTION_IN_PAGE_ERROR (page error)";
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+      return "EXCEPTION_DATATYPE_MISALIGNMENT (misaligned data)";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+      return "EXCEPTION_ARRAY_BOUNDS_EXCEEDED (array bounds exceeded)";
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+      return "EXCEPTION_FLT_DIVIDE_BY_ZERO (floating-point division by zero)";
+    case EXCEPTION_FLT_INVALID_OPERATION:
+      return "EXCEPTION_FLT_INVALID_OPERATION (invalid floating-point operation)";
+    default:
+      break;
+  }
+  const char prefix[] = "structured exception 0x";
+  char* out = unknownCode;
+  for (const char* p = prefix; *p != '\0'; ++p) *out++ = *p;
+  for (int shift = 28; shift >= 0; shift -= 4) *out++ = "0123456789ABCDEF"[(code >> shift) & 0xF];
+  *out = '\0';
+  return unknownCode;
+}
+
+LONG WINAPI OnException(EXCEPTION_POINTERS* pointers) {
+  CallBack(Describe(pointers->ExceptionRecord->ExceptionCode));
+  // The process ends with the exception code as its exit status.
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void OnAbort(int) {
+  CallBack("SIGABRT (aborted)");
+  std::signal(SIGABRT, SIG_DFL);
+  std::raise(SIGABRT);
+}
+
+void Install() {
+  previousFilter = SetUnhandledExceptionFilter(&OnException);
+  previousAbort = std::signal(SIGABRT, &OnAbort);
+}
+
+void Uninstall() {
+  SetUnhandledExceptionFilter(previousFilter);
+  std::signal(SIGABRT, previousAbort);
+}
+
+#else
+
+struct Handled {
+  int signal;
+  const char* how;
+};
+constexpr Handled kHandled[] = {{SIGSEGV, "SIGSEGV (segmentation fault)"},
+                                {SIGBUS, "SIGBUS (bus error)"},
+                                {SIGFPE, "SIGFPE (floating-point exception)"},
+                                {SIGILL, "SIGILL (illegal instruction)"},
+                                {SIGABRT, "SIGABRT (aborted)"}};
+constexpr std::size_t kHandledCount = sizeof kHandled / sizeof kHandled[0];
+
+struct sigaction previousActions[kHandledCount];
+stack_t previousStack;
+char* alternateStack = nullptr;
+constexpr std::size_t kAlternateStackSize = 256 * 1024;
+
+void OnSignal(int signal, siginfo_t*, void*) {
+  const char* how = "a fatal signal";
+  for (const Handled& handled : kHandled) {
+    if (handled.signal == signal) how = handled.how;
+  }
+  CallBack(how);
+  // SA_RESETHAND gave the signal its default handling back. Raised again, it waits while the
+  // handler blocks it and ends the process when the handler returns; a fault caught here comes
+  // again from the same instruction.
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+void Install() {
+  alternateStack = new char[kAlternateStackSize];
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = kAlternateStackSize;
+  sigaltstack(&stack, &previousStack);
+  struct sigaction action {};
+  action.sa_sigaction = &OnSignal;
+  action.sa_flags = static_cast<int>(SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);
+  sigemptyset(&action.sa_mask);
+  for (const Handled& handled : kHandled) sigaddset(&action.sa_mask, handled.signal);
+  for (std::size_t i = 0; i < kHandledCount; ++i) {
+    sigaction(kHandled[i].signal, &action, &previousActions[i]);
+  }
+}
+
+void Uninstall() {
+  for (std::size_t i = 0; i < kHandledCount; ++i) {
+    sigaction(kHandled[i].signal, &previousActions[i], nullptr);
+  }
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == alternateStack) {
+    sigaltstack(&previousStack, nullptr);
+  }
+  delete[] alternateStack;
+  alternateStack = nullptr;
+}
+
+#endif
+
+}  // namespace
+
+CrashGuard::CrashGuard(CrashCallback callback, void* data) {
+  if (kSanitizerHandlesCrashes || installed.exchange(true)) return;
+  owner_ = true;
+  crashCallback = callback;
+  crashData = data;
+  entered = false;
+  Install();
+}
+
+CrashGuard::~CrashGuard() {
+  if (!owner_) return;
+  Uninstall();
+  crashCallback = nullptr;
+  crashData = nullptr;
+  installed = false;
+}
+
+bool CrashGuard::Active() { return installed; }
+
+bool WriteAllAfterCrash(int fd, const CrashPiece* pieces, std::size_t count) noexcept {
+  bool written = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pieces[i].size != 0 && !WriteAll(fd, pieces[i].data, pieces[i].size)) written = false;
+  }
+  return written;
+}
+
+#if defined(_WIN32)
+
+struct CrashFile::State {
+  std::wstring path;
+  std::wstring temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  bool failed = false;
+};
+
+CrashFile::CrashFile(const std::string& path) : state_(new State) {
+  UTF16String units;
+  if (tessil::utility::UTF8ToUTF16(path, units)) {
+    state_->path.assign(units.begin(), units.end());
+    state_->temporary = state_->path + L".tmp" + std::to_wstring(GetCurrentProcessId());
+  }
+}
+
+bool CrashFile::Begin() noexcept {
+  if (state_->path.empty()) return false;
+  state_->file = CreateFileW(state_->temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  state_->failed = state_->file == INVALID_HANDLE_VALUE;
+  return !state_->failed;
+}
+
+void CrashFile::Add(const char* data, std::size_t size) noexcept {
+  while (size > 0 && !state_->failed) {
+    const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD done = 0;
+    state_->failed = WriteFile(state_->file, data, chunk, &done, nullptr) == 0;
+    data += done;
+    size -= done;
+  }
+}
+
+bool CrashFile::End() noexcept {
+  if (state_->file == INVALID_HANDLE_VALUE) return false;
+  bool written = !state_->failed;
+  if (!CloseHandle(state_->file)) written = false;
+  state_->file = INVALID_HANDLE_VALUE;
+  if (written &&
+      !MoveFileExW(state_->temporary.c_str(), state_->path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    written = false;
+  }
+  if (!written) DeleteFileW(state_->temporary.c_str());
+  return written;
+}
+
+#else
+
+struct CrashFile::State {
+  std::string path;
+  std::string temporary;
+  int fd = -1;
+  bool failed = false;
+};
+
+CrashFile::CrashFile(const std::string& path) : state_(new State) {
+  state_->path = path;
+  state_->temporary = path + ".tmp" + std::to_string(getpid());
+}
+
+bool CrashFile::Begin() noexcept {
+  state_->fd = open(state_->temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  state_->failed = state_->fd < 0;
+  return !state_->failed;
+}
+
+void CrashFile::Add(const char* data, std::size_t size) noexcept {
+  while (size > 0 && !state_->failed) {
+    const ssize_t done = write(state_->fd, data, size);
+    if (done < 0) {
+      if (errno != EINTR) state_->failed = true;
+      continue;
+    }
+    data += done;
+    size -= static_cast<std::size_t>(done);
+  }
+}
+
+bool CrashFile::End() noexcept {
+  if (state_->fd < 0) return false;
+  bool written = !state_->failed;
+  if (close(state_->fd) != 0) written = false;
+  state_->fd = -1;
+  if (written && rename(state_->temporary.c_str(), state_->path.c_str()) != 0) written = false;
+  if (!written) unlink(state_->temporary.c_str());
+  return written;
+}
+
+#endif
+
+CrashFile::~CrashFile() { delete state_; }
+
+}  // namespace platform
+}  // namespace vorn_console

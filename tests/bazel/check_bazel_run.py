@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""The two halves of the Bazel leg of CI that are not Bazel itself.
+
+check_bazel_run.py readme README.md FOLDER
+    Writes the README's Bazel workspace into FOLDER: each fenced block after a marker
+    "<!-- bazel: NAME -->" becomes the file FOLDER/NAME, as written.
+
+check_bazel_run.py check EVENTS TESTLOGS BIN LABEL...
+    Checks what `bazel test` left: EVENTS is its --build_event_json_file, TESTLOGS and BIN its
+    bazel-testlogs and bazel-bin folders, each LABEL a test it ran, one of EXPECTED below. For each
+    it checks the status Bazel gave the test and its test.xml files: the shards' cases together are
+    the cases the test's module lists for the test's lines, each exactly once, the shards share
+    them out evenly, and exactly the expected cases failed or crashed. The listing comes from the
+    built vorn-console on the built module.
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+
+# The framework's repository, as the README's WORKSPACE names it.
+REPOSITORY = "@vorn_unit_testing"
+
+
+class Expected:
+    """What one test should end with.
+
+    status: Bazel's overall status of the test.
+    selection: the console arguments that select the test's cases (its args and one test.list line).
+    outcomes: the cases (display names) that do not pass, each with what its <testcase> holds in
+        the final test.xml: "failure" or "error:TYPE".
+    first_attempt: the same for the first attempt's report, for a test Bazel ran again.
+    """
+
+    def __init__(self, status, selection, outcomes, first_attempt=None):
+        self.status = status
+        self.selection = selection
+        self.outcomes = outcomes
+        self.first_attempt = first_attempt
+
+
+EXPECTED = {
+    # The README's workspace.
+    "//:squares_tests": Expected("FAILED", ["test.list"], {"Squares.seven": "failure"}),
+    "//:squares_but_seven": Expected(
+        "PASSED", ["--exclude", "Squares.seven", "test.list Squares"], {}),
+    # This repository's example and its Bazel checks, from the README's workspace.
+    REPOSITORY + "//examples:example_tests": Expected("PASSED", ["test.list"], {}),
+    REPOSITORY + "//tests/bazel:fails_tests": Expected(
+        "FAILED", ["test.list Fails"], {"Fails.Wrong": "failure"}),
+    REPOSITORY + "//tests/bazel:flaky_tests": Expected(
+        "FLAKY", ["test.list Flaky"], {}, first_attempt={"Flaky.Once": "failure"}),
+    REPOSITORY + "//tests/bazel:crashes_tests": Expected(
+        "FAILED", ["test.list Crashes"], {"Crashes.Segv": "error:crash"}),
+    # The example from the same sources as an archive.
+    "@vorn_archive//examples:example_tests": Expected("PASSED", ["test.list"], {}),
+}
+
+
+def write_readme_workspace(readme, folder):
+    text = open(readme, encoding="utf-8").read()
+    blocks = re.findall(r"<!-- bazel: (\S+) -->\n```[a-z]*\n(.*?)```\n", text, re.S)
+    if not blocks:
+        sys.exit("the README has no block marked <!-- bazel: NAME -->")
+    for name, content in blocks:
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
+            out.write(content)
+        print(f"README's {name} written")
+
+
+def statuses(events):
+    found = {}
+    with open(events, encoding="utf-8") as stream:
+        for line in stream:
+            event = json.loads(line)
+            if "testSummary" in event:
+                found[event["id"]["testSummary"]["label"]] = event["testSummary"]["overallStatus"]
+    return found
+
+
+def package_path(label):
+    """The folder of label's outputs below bazel-bin or bazel-testlogs, and its name."""
+    repository, _, rest = label.partition("//")
+    package, _, name = rest.partition(":")
+    parts = []
+    if repository and repository != "@":
+        parts += ["external", repository.lstrip("@")]
+    if package:
+        parts.append(package)
+    return os.path.join(*parts) if parts else "", name
+
+
+def listed_cases(bin_folder, label, selection):
+    package, name = package_path(label)
+    # The console of the repository the test's module was built against.
+    repository = label.partition("//")[0] or REPOSITORY
+    console_package, _ = package_path(repository + "//console:vorn-console")
+    console = os.path.join(bin_folder, console_package, "vorn-console")
+    module = os.path.join(bin_folder, package, "lib" + name + ".so")
+    run = subprocess.run([console, "--module", module] + selection,
+                         capture_output=True, text=True, check=False)
+    if run.returncode != 0:
+        raise AssertionError(f"listing {label} ended with {run.returncode}: {run.stderr}")
+    # The banner is two lines, then one line per case, then an empty line.
+    return [line for line in run.stdout.splitlines()[2:] if line]
+
+
+def report_cases(path):
+    """The cases of one test.xml, in order, each with what it holds: "", "failure", "error:TYPE"."""
+    cases = []
+    for case in ElementTree.parse(path).getroot().iter("testcase"):
+        name = case.get("classname") + "." + case.get("name")
+        if name.startswith("root."):
+            name = name[len("root."):]
+        outcome = ""
+        if case.find("failure") is not None:
+            outcome = "failure"
+        elif case.find("error") is not None:
+            outcome = "error:" + case.find("error").get("type", "")
+        elif case.find("skipped") is not None:
+            outcome = "skipped"
+        cases.append((name, outcome))
+    return cases
+
+
+def shard_reports(folder, report_name):
+    shards = sorted((entry for entry in os.listdir(folder) if entry.startswith("shard_")),
+                    key=lambda entry: int(entry.split("_")[1]))
+    if not shards:
+        return [os.path.join(folder, report_name)]
+    return [os.path.join(folder, shard, report_name) for shard in shards]
+
+
+def check_reports(label, reports, listing, outcomes, problems):
+    every = []
+    sizes = []
+    for report in reports:
+        if not os.path.exists(report):
+            problems.append(f"{label}: no {report}")
+            return
+        cases = report_cases(report)
+        sizes.append(len(cases))
+        every += cases
+    names = [name for name, _ in every]
+    if sorted(names) != sorted(listing) or len(set(names)) != len(names):
+        problems.append(f"{label}: the reports hold {sorted(names)}, the module lists "
+                        f"{sorted(listing)}")
+    if len(reports) > 1 and max(sizes) - min(sizes) > 1:
+        problems.append(f"{label}: the shards ran {sizes} cases, not an even share")
+    found = {name: outcome for name, outcome in every if outcome}
+    if found != outcomes:
+        problems.append(f"{label}: the cases that did not pass are {found}, not {outcomes}")
+
+
+def check(events, testlogs, bin_folder, labels):
+    problems = []
+    found = statuses(events)
+    for label in labels:
+        expected = EXPECTED[label]
+        if found.get(label) != expected.status:
+            problems.append(f"{label}: Bazel says {found.get(label)}, not {expected.status}")
+        package, name = package_path(label)
+        folder = os.path.join(testlogs, package, name)
+        try:
+            listing = listed_cases(bin_folder, label, expected.selection)
+        except AssertionError as problem:
+            problems.append(str(problem))
+            continue
+        if not listing:
+            problems.append(f"{label}: the module lists no case")
+        check_reports(label, shard_reports(folder, "test.xml"), listing, expected.outcomes,
+                      problems)
+        if expected.first_attempt is not None:
+            reports = [os.path.join(os.path.dirname(report), "test_attempts", "attempt_1.xml")
+                       for report in shard_reports(folder, "test.xml")]
+            retried = [report for report in reports if os.path.exists(report)]
+            if len(retried) != 1:
+                problems.append(f"{label}: {len(retried)} shards were run again, not one")
+            else:
+                cases = dict(report_cases(retried[0]))
+                failed = {case: outcome for case, outcome in cases.items() if outcome}
+                if failed != expected.first_attempt:
+                    problems.append(f"{label}: the first attempt's failures are {failed}, not "
+                                    f"{expected.first_attempt}")
+        print(f"{label}: {found.get(label)}, {len(listing)} cases checked")
+    for problem in problems:
+        print("FAILED: " + problem, file=sys.stderr)
+    return 1 if problems else 0
+
+
+def main(arguments):
+    if len(arguments) == 3 and arguments[0] == "readme":
+        write_readme_workspace(arguments[1], arguments[2])
+        return 0
+    if len(arguments) >= 5 and arguments[0] == "check":
+        return check(arguments[1], arguments[2], arguments[3], arguments[4:])
+    sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,3 @@
+#!/bin/sh
+echo "coverage is not collected here" >&2
+exit 1
