@@ -29,9 +29,6 @@ class InternalAccess {
     return context.IsSelected(qualifiedName);
   }
   static void StartFilter(const TestContext& context) { context.StartFilter(); }
-  static bool Covers(const TestContext& context, const UTF16String& qualifiedName) {
-    return context.Covers(qualifiedName);
-  }
   static bool Takes(const TestContext& context, const TestCaseBase& testCase,
                     const UTF16String& qualifiedName) {
     return context.Takes(testCase, qualifiedName);

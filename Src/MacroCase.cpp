@@ -97,5 +97,9 @@ void MacroCase::Execute(TestContext& context) {
   if (!execution.Recorded().empty()) throw TestFailure(execution.RecordedThen(nullptr));
 }
 
+std::string_view MacroCase::Tags() const {
+  return entry_->tags != nullptr ? std::string_view(entry_->tags) : std::string_view();
+}
+
 }  // namespace detail
 }  // namespace Vorn

@@ -6,14 +6,15 @@
 
 #include "Vorn/Test.h"
 #include "Vorn/TestMacros.h"
+#include "Vorn/TestTags.h"
 
 namespace Vorn {
 namespace detail {
 
 // A test case whose body is a macro's function: each execution calls it afresh, collects the
-// expectations it records, and fails with them. The entry belongs to the test module, which
-// outlives the tree.
-class MacroCase : public TestCaseBase {
+// expectations it records, and fails with them. Its tags are its entry's. The entry belongs to the
+// test module, which outlives the tree.
+class MacroCase : public TestCaseBase, public TestTags {
  public:
   // Returns a new case for the entry and the row its body gets, named by the entry's name read
   // as UTF-8.
@@ -29,6 +30,8 @@ class MacroCase : public TestCaseBase {
 
   // Returns the entry the case was made from: its file and line among others.
   const CaseEntry& Entry() const { return *entry_; }
+
+  std::string_view Tags() const override;
 
  private:
   MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName);

@@ -54,8 +54,9 @@ void TestContext::StartFilter() const {
   if (filter_ != nullptr && !listed_ && !selection_.empty()) filter_->Start(*selection_.begin());
 }
 
-bool TestContext::FilterAccepts(const UTF16String& qualifiedName) const {
-  return filter_->Accepts(qualifiedName);
+bool TestContext::FilterAccepts(const TestCaseBase& testCase,
+                                const UTF16String& qualifiedName) const {
+  return filter_->AcceptsCase(testCase, qualifiedName);
 }
 
 bool TestContext::Takes(const TestCaseBase& testCase, const UTF16String& qualifiedName) const {
@@ -63,7 +64,7 @@ bool TestContext::Takes(const TestCaseBase& testCase, const UTF16String& qualifi
   // Cases named one by one are taken as named.
   if (listed_) return true;
   if (!includeDisabled_ && detail::MacroCase::IsDisabled(testCase)) return false;
-  return filter_ == nullptr || FilterAccepts(qualifiedName);
+  return filter_ == nullptr || FilterAccepts(testCase, qualifiedName);
 }
 
 void TestContext::SetTerminated() { terminated_ = true; }

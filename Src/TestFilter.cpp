@@ -9,6 +9,10 @@ TestFilter::~TestFilter() = default;
 
 void TestFilter::Start(const UTF16String&) {}
 
+bool TestFilter::AcceptsCase(const TestCaseBase&, const UTF16String& qualifiedName) {
+  return Accepts(qualifiedName);
+}
+
 UTF16String TestFilter::Normalise(const UTF16String& path) { return TestNames::Normalise(path); }
 
 bool TestFilter::Selects(const UTF16String& selection, const UTF16String& qualifiedName,

@@ -42,6 +42,37 @@ bool Selects(const UTF16String& selection, const UTF16String& qualifiedName, boo
          (end != 0 && selection[end - 1] == kSeparator);
 }
 
+bool Matches(const UTF16String& pattern, const UTF16String& qualifiedName) {
+  // Matched left to right; on a mismatch the last "*" seen takes one unit more and the rest of the
+  // pattern starts again after it. Trying the later places only for the last "*" is enough: what
+  // an earlier one could still take, the last one takes as well.
+  constexpr std::size_t kNone = UTF16String::npos;
+  const std::size_t patternSize = pattern.size();
+  const std::size_t nameSize = qualifiedName.size();
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = kNone;
+  std::size_t starTakesTo = 0;
+  for (;;) {
+    if (p < patternSize && pattern[p] == u'*') {
+      star = p++;
+      starTakesTo = n;
+      continue;
+    }
+    if (p == patternSize) {
+      // The whole name, or the name of a suite above the case.
+      if (n == nameSize || qualifiedName[n] == kSeparator) return true;
+    } else if (n < nameSize && (pattern[p] == u'?' || Fold(pattern[p]) == Fold(qualifiedName[n]))) {
+      ++p;
+      ++n;
+      continue;
+    }
+    if (star == kNone || starTakesTo == nameSize) return false;
+    p = star + 1;
+    n = ++starTakesTo;
+  }
+}
+
 std::size_t DisplayStart(const UTF16String& suitePath) {
   // The first token is the root's name; the display starts where the tokenizer stands after it
   // and the separators that follow it.

@@ -55,6 +55,13 @@ const char kUsage[] =
     "  --exact              a path selects whole name segments only: Parser.Max selects\n"
     "                       Parser.Max and the tests below it, not Parser.MaxLength\n"
     "  --exclude PATH       leaves out the tests that PATH selects (repeatable)\n"
+    "  --filter PATTERN     keeps the tests whose name PATTERN matches (repeatable: any of them):\n"
+    "                       * stands for any text, ? for one character, A to Z match a to z;\n"
+    "                       a pattern matches a test's name, or the name of a suite above it,\n"
+    "                       written as a line's path is (Parser.*) or from root (root.Parser.*);\n"
+    "                       a leading - leaves out the tests the rest of it matches\n"
+    "  --tag TAG            keeps the tests that carry TAG (repeatable: any of them)\n"
+    "  --exclude-tag TAG    leaves out the tests that carry TAG (repeatable)\n"
     "  --shard INDEX/COUNT  deals the selected tests out in turn over COUNT shards and keeps\n"
     "                       those of shard INDEX, counted from 0\n"
     "  --repeat N           runs each \"test.run\" line N times\n"
@@ -64,11 +71,16 @@ const char kUsage[] =
     "                       the run with an error is not run again\n"
     "  --include-disabled   takes the disabled tests too (VORN_DISABLED_TEST and its kin)\n"
     "\n"
+    "A line's path selects first; then --exact, --exclude, --filter, --tag and --exclude-tag\n"
+    "each leave out tests; the host's filter; then --shard deals out what is left.\n"
+    "\n"
     "Started by a test runner that sets them (Bazel does): TEST_TOTAL_SHARDS and\n"
     "TEST_SHARD_INDEX shard as --shard does, and TEST_SHARD_STATUS_FILE is touched;\n"
     "XML_OUTPUT_FILE names the report as --junit does; TEST_PREMATURE_EXIT_FILE is created\n"
-    "at the start and removed at a normal end; the session ends with status 5 once it has run\n"
-    "TEST_TIMEOUT seconds. --shard and --junit win over them. The report's path is made\n"
+    "at the start and removed at a normal end; TESTBRIDGE_TEST_ONLY (--test_filter) filters\n"
+    "as --filter does, with patterns separated by : and those after the first - leaving tests\n"
+    "out: Parser.*:Lexer.*-*Slow*; the session ends with status 5 once it has run TEST_TIMEOUT\n"
+    "seconds. --shard, --junit and --filter win over them. The report's path is made\n"
     "absolute at the start; only a regular file is replaced (a symbolic link's target is\n"
     "written), and a folder, a device or a FIFO is an error before anything runs.\n"
     "\n"
@@ -193,6 +205,12 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
       ->type_name("PATH")
       ->allow_extra_args(false)
       ->check(Wants("valid UTF-8", IsUtf8));
+  app.add_option("--filter", options.filters)
+      ->type_name("PATTERN")
+      ->allow_extra_args(false)
+      ->check(Wants("valid UTF-8", IsUtf8));
+  app.add_option("--tag", options.tags)->type_name("TAG")->allow_extra_args(false);
+  app.add_option("--exclude-tag", options.excludedTags)->type_name("TAG")->allow_extra_args(false);
   AddChecked(app, "--shard", "INDEX/COUNT", "INDEX/COUNT with INDEX from 0 to COUNT - 1", IsShard,
              [&options](const std::string& text) { options.shard = ParseShard(text); });
   AddChecked(app, "--repeat", "N", "a count from 1", IsRepeat,

@@ -47,6 +47,13 @@ struct ConsoleOptions {
   bool exact = false;
   // The paths whose cases every line leaves out.
   std::vector<std::string> excludes;
+  // The wildcard patterns of --filter, as given: a line keeps the cases that match one of those
+  // without a leading "-" (any case when there is none) and none of those with it.
+  std::vector<std::string> filters;
+  // The tags of --tag: a line keeps the cases that carry one of them (any case when none is given).
+  std::vector<std::string> tags;
+  // The tags of --exclude-tag: a line leaves out the cases that carry one of them.
+  std::vector<std::string> excludedTags;
   // The shard every line runs and lists; none: the whole selection.
   std::optional<Shard> shard;
   // How many times each run line runs.

@@ -94,8 +94,8 @@ void ConsoleSession::Abandon(const std::string& message, const char* type,
   buffer_.WritePendingAfterCrash();
   if (!junit_) return;
   std::string error;
-  if (!platform::WriteFileAtomically(
-          options_.junitPath, junit_->EndedDocument(message, type, skippedMessage), error)) {
+  if (!platform::WriteFileAtomically(options_.junitPath,
+                                     junit_->EndedDocument(message, type, skippedMessage), error)) {
     errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
   }
 }

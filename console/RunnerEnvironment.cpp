@@ -5,12 +5,16 @@
 
 #include <ConsolePlatform/Files.h>
 #include <ConsolePlatform/Supervision.h>
+#include <tessil/UTF16String.h>
+
+#include "EscapedText.h"
 
 namespace vorn_console {
 namespace {
 
 const char kTotalShards[] = "TEST_TOTAL_SHARDS";
 const char kShardIndex[] = "TEST_SHARD_INDEX";
+const char kTestBridgeFilter[] = "TESTBRIDGE_TEST_ONLY";
 
 std::string Variable(const char* name) {
   std::string value;
@@ -37,6 +41,14 @@ std::optional<RunnerEnvironment> ReadRunnerEnvironment(std::ostream& errors) {
       return std::nullopt;
     }
   }
+  const std::string filter = Variable(kTestBridgeFilter);
+  UTF16String wide;
+  if (!tessil::utility::UTF8ToUTF16(filter, wide)) {
+    errors << "vorn-console: " << kTestBridgeFilter << "='" << EscapedText(filter)
+           << "' is not valid UTF-8" << std::endl;
+    return std::nullopt;
+  }
+  environment.filters = ParseTestBridgeFilter(filter);
   environment.shardStatusFile = Variable("TEST_SHARD_STATUS_FILE");
   environment.xmlOutputFile = Variable("XML_OUTPUT_FILE");
   environment.prematureExitFile = Variable("TEST_PREMATURE_EXIT_FILE");
@@ -44,6 +56,23 @@ std::optional<RunnerEnvironment> ReadRunnerEnvironment(std::ostream& errors) {
     environment.timeoutSeconds = *seconds;
   }
   return environment;
+}
+
+std::vector<std::string> ParseTestBridgeFilter(const std::string& filter) {
+  std::vector<std::string> patterns;
+  const std::size_t minus = filter.find('-');
+  const auto add = [&patterns](const std::string& list, const char* prefix) {
+    std::size_t start = 0;
+    while (start <= list.size()) {
+      std::size_t end = list.find(':', start);
+      if (end == std::string::npos) end = list.size();
+      if (end != start) patterns.push_back(prefix + list.substr(start, end - start));
+      start = end + 1;
+    }
+  };
+  add(filter.substr(0, minus), "");
+  if (minus != std::string::npos) add(filter.substr(minus + 1), "-");
+  return patterns;
 }
 
 bool ResolveRunnerPaths(RunnerEnvironment& environment, ConsoleOptions& options,
@@ -64,6 +93,7 @@ bool ResolveRunnerPaths(RunnerEnvironment& environment, ConsoleOptions& options,
 
 void ApplyRunnerEnvironment(const RunnerEnvironment& environment, ConsoleOptions& options) {
   if (!options.shard) options.shard = environment.shard;
+  if (options.filters.empty()) options.filters = environment.filters;
   if (options.junitPath.empty()) options.junitPath = environment.xmlOutputFile;
 }
 

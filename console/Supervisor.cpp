@@ -154,8 +154,8 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
         early.skipped = JUnitReport::kSkippedByCrash;
         result.endAs = end;
       } else if (end.signalled) {
-        early.said = "the test process was killed by " + platform::SignalName(end.code) +
-                     " " + During(reader, "outside a test case");
+        early.said = "the test process was killed by " + platform::SignalName(end.code) + " " +
+                     During(reader, "outside a test case");
         early.message = "killed by " + platform::SignalName(end.code);
         early.type = "signal";
         early.skipped = "not run: the test process ended";

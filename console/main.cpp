@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <ConsolePlatform/Supervision.h>
 #include <ConsolePlatform/Terminal.h>
 #include <Vorn/TestDriver.h>
 #include <Vorn/UnitTesting.h>
-#include <ConsolePlatform/Supervision.h>
 
 #include "ConsoleOptions.h"
 #include "ConsoleSession.h"
@@ -179,9 +179,9 @@ int main(int argc, char** argv) {
   // Taken before a module's code runs, or a worker starts.
   vorn_console::RoundReport roundReport;
   if (!vorn_console::StartRunnerSession(*environment, std::cerr)) return vorn_console::kExitError;
-  const bool supervised = !options.noSupervise &&
-                          (!options.lines.empty() || !options.runCases.empty() ||
-                           options.listCases || !vorn_console::platform::IsTerminal(0));
+  const bool supervised =
+      !options.noSupervise && (!options.lines.empty() || !options.runCases.empty() ||
+                               options.listCases || !vorn_console::platform::IsTerminal(0));
   if (!supervised) {
     SessionSetting setting;
     setting.caseTimeout = caseTimeout;

@@ -55,12 +55,6 @@ class TestContext {
   TestFilter* Filter() const { return filter_; }
   // Tells the filter, if one is set, that a walk over the selection begins.
   void StartFilter() const;
-  // Tells whether the request takes the case: the selection selects it and the filter, if one is
-  // set, accepts it.
-  bool Covers(const UTF16String& qualifiedName) const {
-    return IsSelected(qualifiedName) &&
-           (filter_ == nullptr || listed_ || FilterAccepts(qualifiedName));
-  }
   // Tells whether the request takes testCase, named qualifiedName: the selection selects it, it
   // is not a disabled case unless disabled cases are included, and the filter accepts it; a case
   // of a request of listed cases is taken when it is listed.
@@ -90,7 +84,7 @@ class TestContext {
   // Writes the summary of the request's results to the trace stream.
   void PrintSummary();
 
-  bool FilterAccepts(const UTF16String& qualifiedName) const;
+  bool FilterAccepts(const TestCaseBase& testCase, const UTF16String& qualifiedName) const;
 
   std::set<UTF16String> selection_;
   // The qualified names of a request of listed cases; listed_ tells that it is one.

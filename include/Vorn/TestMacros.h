@@ -53,6 +53,10 @@
 //     VORN_CHECK_EQ(ParseInt(row.text).value, row.value);
 //   }
 //
+// Tags. Each macro takes the case's tags as an optional last argument, a string literal with each
+// tag in brackets: VORN_TEST("Db", Query, "[slow][db]") { ... }; a table's tags go to every row.
+// The cases answer them through Vorn::TestTags (Vorn/TestTags.h), as a hand-written case may.
+//
 // Exceptions. A standard exception (std::exception or a type derived from it) that leaves a
 // case's body, its fixture's constructor or destructor, or a table's body fails that case like a
 // check, with the message 'unexpected exception TYPE: "WHAT"; file: F; line: L; function: NAME',
@@ -91,6 +95,7 @@ struct CaseEntry {
   TestFactory factory;  // builds the top-level suite on path; see TopLevelFactory
   int line;
   unsigned char marks;  // CaseMark bits
+  const char* tags;     // the case's tags, such as "[slow][db]"; null for none
 };
 
 // What a macro marks a case with.
@@ -239,26 +244,26 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
 
 // Declares the case's CaseEntry, vorn_detail_entry; alignas(8), its natural alignment, keeps the
 // compiler from padding each of a module's entries to 64 bytes.
-#define VORN_DETAIL_ENTRY(path, name, body, marks)                                                \
+#define VORN_DETAIL_ENTRY(path, name, body, marks, tags)                                          \
   alignas(8) const ::Vorn::detail::CaseEntry vorn_detail_entry {                                  \
     path, name, __FILE__, body,                                                                   \
         &::Vorn::detail::TopLevelFactory<::Vorn::detail::TopLevelKey(#path, __FILE__, __LINE__)>, \
-        __LINE__, marks                                                                           \
+        __LINE__, marks, tags                                                                     \
   }
 
-#define VORN_DETAIL_TEST(id, marks, path, Name)                                       \
+#define VORN_DETAIL_TEST(id, marks, path, Name, tags)                                 \
   VORN_DETAIL_CHECK_PATH(path);                                                       \
   namespace {                                                                         \
   namespace id {                                                                      \
   using vorn_detail_site = ::Vorn::detail::InsideCaseBody;                            \
   void VORN_DETAIL_CAT(Name, _Test)(::Vorn::TestContext & context, const void*);      \
-  VORN_DETAIL_ENTRY(path, #Name, &VORN_DETAIL_CAT(Name, _Test), marks);               \
+  VORN_DETAIL_ENTRY(path, #Name, &VORN_DETAIL_CAT(Name, _Test), marks, tags);         \
   const ::Vorn::detail::CaseRegistration vorn_detail_registration(vorn_detail_entry); \
   }                                                                                   \
   }                                                                                   \
   void id::VORN_DETAIL_CAT(Name, _Test)([[maybe_unused]] ::Vorn::TestContext & context, const void*)
 
-#define VORN_DETAIL_TEST_F(id, marks, Fixture, path, Name)                            \
+#define VORN_DETAIL_TEST_F(id, marks, Fixture, path, Name, tags)                      \
   VORN_DETAIL_CHECK_PATH(path);                                                       \
   namespace {                                                                         \
   namespace id {                                                                      \
@@ -270,14 +275,14 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
     vorn_detail_fixture fixture;                                                      \
     fixture.VORN_DETAIL_CAT(Name, _Test)(context);                                    \
   }                                                                                   \
-  VORN_DETAIL_ENTRY(path, #Name, &vorn_detail_run, marks);                            \
+  VORN_DETAIL_ENTRY(path, #Name, &vorn_detail_run, marks, tags);                      \
   const ::Vorn::detail::CaseRegistration vorn_detail_registration(vorn_detail_entry); \
   }                                                                                   \
   }                                                                                   \
   void id::vorn_detail_fixture::VORN_DETAIL_CAT(                                      \
       Name, _Test)([[maybe_unused]] ::Vorn::TestContext & context)
 
-#define VORN_DETAIL_TEST_TABLE(id, marks, path, table, row)                                  \
+#define VORN_DETAIL_TEST_TABLE(id, marks, path, table, row, tags)                            \
   VORN_DETAIL_CHECK_PATH(path);                                                              \
   namespace {                                                                                \
   namespace id {                                                                             \
@@ -287,36 +292,61 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
   void vorn_detail_run(::Vorn::TestContext& context, const void* row) {                      \
     vorn_row_test(context, *static_cast<const vorn_detail_row*>(row));                       \
   }                                                                                          \
-  VORN_DETAIL_ENTRY(path, "", &vorn_detail_run, marks);                                      \
+  VORN_DETAIL_ENTRY(path, "", &vorn_detail_run, marks, tags);                                \
   const ::Vorn::detail::CaseRegistration vorn_detail_registration(vorn_detail_entry, table); \
   }                                                                                          \
   }                                                                                          \
   void id::vorn_row_test([[maybe_unused]] ::Vorn::TestContext& context,                      \
                          [[maybe_unused]] const vorn_detail_row& row)
 
+// Every macro below takes the case's tags, a string literal such as "[slow][db]", as an optional
+// last argument; these pick the form by the number of arguments.
+#define VORN_DETAIL_PICK3(a, b, c, form, ...) form
+#define VORN_DETAIL_PICK4(a, b, c, d, form, ...) form
+#define VORN_DETAIL_TEST_2(marks, path, Name) \
+  VORN_DETAIL_TEST(VORN_DETAIL_ID(), marks, path, Name, nullptr)
+#define VORN_DETAIL_TEST_3(marks, path, Name, tags) \
+  VORN_DETAIL_TEST(VORN_DETAIL_ID(), marks, path, Name, tags)
+#define VORN_DETAIL_TEST_F_3(marks, Fixture, path, Name) \
+  VORN_DETAIL_TEST_F(VORN_DETAIL_ID(), marks, Fixture, path, Name, nullptr)
+#define VORN_DETAIL_TEST_F_4(marks, Fixture, path, Name, tags) \
+  VORN_DETAIL_TEST_F(VORN_DETAIL_ID(), marks, Fixture, path, Name, tags)
+#define VORN_DETAIL_TEST_TABLE_3(marks, path, table, row) \
+  VORN_DETAIL_TEST_TABLE(VORN_DETAIL_ID(), marks, path, table, row, nullptr)
+#define VORN_DETAIL_TEST_TABLE_4(marks, path, table, row, tags) \
+  VORN_DETAIL_TEST_TABLE(VORN_DETAIL_ID(), marks, path, table, row, tags)
+#define VORN_DETAIL_ANY_TEST(marks, ...) \
+  VORN_DETAIL_PICK3(__VA_ARGS__, VORN_DETAIL_TEST_3, VORN_DETAIL_TEST_2, unused)(marks, __VA_ARGS__)
+#define VORN_DETAIL_ANY_TEST_F(marks, ...)                                           \
+  VORN_DETAIL_PICK4(__VA_ARGS__, VORN_DETAIL_TEST_F_4, VORN_DETAIL_TEST_F_3, unused) \
+  (marks, __VA_ARGS__)
+#define VORN_DETAIL_ANY_TEST_TABLE(marks, ...)                                               \
+  VORN_DETAIL_PICK4(__VA_ARGS__, VORN_DETAIL_TEST_TABLE_4, VORN_DETAIL_TEST_TABLE_3, unused) \
+  (marks, __VA_ARGS__)
+
 // Defines the test case Name in the suite path ("Parser.Limits") and registers it; the body
-// follows in braces and sees the request's context as `context`.
-#define VORN_TEST(path, Name) VORN_DETAIL_TEST(VORN_DETAIL_ID(), 0, path, Name)
+// follows in braces and sees the request's context as `context`. VORN_TEST(path, Name, tags)
+// gives the case the tags, such as "[slow][db]".
+#define VORN_TEST(...) VORN_DETAIL_ANY_TEST(0, __VA_ARGS__)
 
 // Defines the test case Name in the suite path, whose body runs as a member of a class derived
 // from Fixture: a new Fixture for each execution, its constructor the set-up, its destructor the
-// tear-down, and its members reached directly.
-#define VORN_TEST_F(Fixture, path, Name) \
-  VORN_DETAIL_TEST_F(VORN_DETAIL_ID(), 0, Fixture, path, Name)
+// tear-down, and its members reached directly. VORN_TEST_F(Fixture, path, Name, tags) gives the
+// case the tags.
+#define VORN_TEST_F(...) VORN_DETAIL_ANY_TEST_F(0, __VA_ARGS__)
 
 // Defines one test case per row of table in the suite path, each named by its row's name; the
 // body sees its row as `const Row& row`, under the name given as row.
-#define VORN_TEST_TABLE(path, table, row) \
-  VORN_DETAIL_TEST_TABLE(VORN_DETAIL_ID(), 0, path, table, row)
+// VORN_TEST_TABLE(path, table, row, tags) gives every row's case the tags.
+#define VORN_TEST_TABLE(...) VORN_DETAIL_ANY_TEST_TABLE(0, __VA_ARGS__)
 
 // The same cases, disabled: installed, but neither listed nor run unless the driver includes
-// disabled cases (TestDriver::SetIncludeDisabled; vorn-console --include-disabled).
-#define VORN_DISABLED_TEST(path, Name) \
-  VORN_DETAIL_TEST(VORN_DETAIL_ID(), ::Vorn::detail::kCaseDisabled, path, Name)
-#define VORN_DISABLED_TEST_F(Fixture, path, Name) \
-  VORN_DETAIL_TEST_F(VORN_DETAIL_ID(), ::Vorn::detail::kCaseDisabled, Fixture, path, Name)
-#define VORN_DISABLED_TEST_TABLE(path, table, row) \
-  VORN_DETAIL_TEST_TABLE(VORN_DETAIL_ID(), ::Vorn::detail::kCaseDisabled, path, table, row)
+// disabled cases (TestDriver::SetIncludeDisabled; vorn-console --include-disabled). They take
+// tags as the others do.
+#define VORN_DISABLED_TEST(...) VORN_DETAIL_ANY_TEST(::Vorn::detail::kCaseDisabled, __VA_ARGS__)
+#define VORN_DISABLED_TEST_F(...) VORN_DETAIL_ANY_TEST_F(::Vorn::detail::kCaseDisabled, __VA_ARGS__)
+#define VORN_DISABLED_TEST_TABLE(...) \
+  VORN_DETAIL_ANY_TEST_TABLE(::Vorn::detail::kCaseDisabled, __VA_ARGS__)
 
 // Ends the running case as skipped, with reason (UTF-8 text): it is neither passed nor failed.
 // Expectations that failed before it still fail the case.

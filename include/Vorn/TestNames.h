@@ -58,6 +58,13 @@ VORNUNITTESTING_API UTF16String Normalise(const UTF16String& path);
 VORNUNITTESTING_API bool Selects(const UTF16String& selection, const UTF16String& qualifiedName,
                                  bool wholeSegments);
 
+// Tells whether the wildcard pattern, as Normalise returns it, matches the case qualifiedName:
+// "*" stands for any run of code units, separators included, "?" for any one unit, and the other
+// units compare folded with Fold. The pattern matches the whole name, or the name of a suite above
+// the case (the name up to one of its separators): root.Parser.* and root.Parser both match
+// root.Parser.Overflow, root.Par does not.
+VORNUNITTESTING_API bool Matches(const UTF16String& pattern, const UTF16String& qualifiedName);
+
 // Returns where the display form of a suite path (each suite's name followed by the separator,
 // such as root.Parser.) starts: after its first segment, the root's name, and every separator
 // right after that one; the path's length when nothing follows. root.Parser. shows as Parser.,

@@ -20,6 +20,7 @@
 #include "Vorn/TestNames.h"
 #include "Vorn/TestRegistry.h"
 #include "Vorn/TestSuite.h"
+#include "Vorn/TestTags.h"
 #include "Vorn/UTF8.h"
 #include "Vorn/UnitTesting.h"
 #include "Vorn/ValuePrinter.h"

@@ -29,7 +29,7 @@ class Expected:
     """What one test should end with.
 
     status: Bazel's overall status of the test.
-    selection: the console arguments that select the test's cases (its args and one test.list line).
+    selection: the console arguments that list the test's cases (its args and --list-cases PATH).
     outcomes: the cases (display names) that do not pass, each with what its <testcase> holds in
         the final test.xml: "failure" or "error:TYPE".
     first_attempt: the same for the first attempt's report, for a test Bazel ran again.
@@ -44,19 +44,19 @@ class Expected:
 
 EXPECTED = {
     # The README's workspace.
-    "//:squares_tests": Expected("FAILED", ["test.list"], {"Squares.seven": "failure"}),
+    "//:squares_tests": Expected("FAILED", ["--list-cases"], {"Squares.seven": "failure"}),
     "//:squares_but_seven": Expected(
-        "PASSED", ["--exclude", "Squares.seven", "test.list Squares"], {}),
+        "PASSED", ["--exclude", "Squares.seven", "--list-cases", "Squares"], {}),
     # This repository's example and its Bazel checks, from the README's workspace.
-    REPOSITORY + "//examples:example_tests": Expected("PASSED", ["test.list"], {}),
+    REPOSITORY + "//examples:example_tests": Expected("PASSED", ["--list-cases"], {}),
     REPOSITORY + "//tests/bazel:fails_tests": Expected(
-        "FAILED", ["test.list Fails"], {"Fails.Wrong": "failure"}),
+        "FAILED", ["--list-cases", "Fails"], {"Fails.Wrong": "failure"}),
     REPOSITORY + "//tests/bazel:flaky_tests": Expected(
-        "FLAKY", ["test.list Flaky"], {}, first_attempt={"Flaky.Once": "failure"}),
+        "FLAKY", ["--list-cases", "Flaky"], {}, first_attempt={"Flaky.Once": "failure"}),
     REPOSITORY + "//tests/bazel:crashes_tests": Expected(
-        "FAILED", ["test.list Crashes"], {"Crashes.Segv": "error:crash"}),
+        "FAILED", ["--list-cases", "Crashes"], {"Crashes.Segv": "error:crash"}),
     # The example from the same sources as an archive.
-    "@vorn_archive//examples:example_tests": Expected("PASSED", ["test.list"], {}),
+    "@vorn_archive//examples:example_tests": Expected("PASSED", ["--list-cases"], {}),
 }
 
 
@@ -104,8 +104,8 @@ def listed_cases(bin_folder, label, selection):
                          capture_output=True, text=True, check=False)
     if run.returncode != 0:
         raise AssertionError(f"listing {label} ended with {run.returncode}: {run.stderr}")
-    # The banner is two lines, then one line per case, then an empty line.
-    return [line for line in run.stdout.splitlines()[2:] if line]
+    # One JSON object per line, one line per case.
+    return [json.loads(line)["display"] for line in run.stdout.splitlines()]
 
 
 def report_cases(path):

@@ -114,6 +114,37 @@ if(EXISTS "${marker}")
   string(APPEND failures "bad shard variables left the premature-exit file\n")
 endif()
 
+# Bazel's --test_filter arrives as TESTBRIDGE_TEST_ONLY, in GoogleTest's form; it filters as the
+# same patterns given to --filter do, and --filter wins over it.
+set(expected_filtered "Installed tests:\n----------------\nS.t1\nS.t11\nSX.t1\n\n")
+run(bridge TESTBRIDGE_TEST_ONLY=S.t1*:SX.*:Deep-*.t10 -- --module ${SHARD_MODULE} "test.list")
+run(bridge_option -- --module ${SHARD_MODULE} --filter S.t1* --filter SX.* --filter Deep
+    --filter=-*.t10 "test.list")
+run(bridge_overridden TESTBRIDGE_TEST_ONLY=Nothing.*
+    -- --module ${SHARD_MODULE} --filter S.t1* --filter SX.* --filter=-*.t10 "test.list")
+foreach(name bridge bridge_option bridge_overridden)
+  if(NOT "${status_${name}}" STREQUAL "0" OR NOT "${errors_${name}}" STREQUAL "")
+    string(APPEND failures "the ${name} listing ended with ${status_${name}}: ${errors_${name}}\n")
+  endif()
+endforeach()
+if(NOT "${out_bridge}" STREQUAL "${out_bridge_option}")
+  string(APPEND failures "TESTBRIDGE_TEST_ONLY differs from --filter:\n${out_bridge}--- with "
+                         "--filter ---\n${out_bridge_option}\n")
+endif()
+if(NOT "${out_bridge_overridden}" STREQUAL "${expected_filtered}")
+  string(APPEND failures "--filter did not win over TESTBRIDGE_TEST_ONLY:\n${out_bridge_overridden}\n")
+endif()
+run(bridge_run TESTBRIDGE_TEST_ONLY=S.t1 -- --module ${SHARD_MODULE} "test.run")
+if(NOT "${status_bridge_run}" STREQUAL "0" OR NOT "${out_bridge_run}" MATCHES
+   "^Running tests:\n-+\nRunning: S.t1\n[^\n]*\n[^\n]*\n\n\nTest Summary:\n    1 test")
+  string(APPEND failures "TESTBRIDGE_TEST_ONLY=S.t1 ran:\n${out_bridge_run}\n")
+endif()
+run(bridge_nothing TESTBRIDGE_TEST_ONLY=Nope -- --module ${SHARD_MODULE} "test.run")
+if(NOT "${status_bridge_nothing}" STREQUAL "3")
+  string(APPEND failures "a TESTBRIDGE_TEST_ONLY that matches nothing ended with "
+                         "${status_bridge_nothing}\n")
+endif()
+
 if(failures)
   message(FATAL_ERROR "vorn-console does not follow the test runner's protocol:\n${failures}")
 endif()

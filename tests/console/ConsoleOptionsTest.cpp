@@ -186,8 +186,22 @@ TEST(RunOptionsTest, GivesTheSelectionShardAndRepeat) {
   EXPECT_EQ(running.runCases, (std::vector<std::string>{"root.A b", "root.\xc3\x9c"}));
   EXPECT_EQ(errors.str(), "");
 
+  ConsoleOptions selecting;
+  EXPECT_EQ(ParseOptions({"vorn-console", "--filter", "A.*", "--tag=slow", "--filter", "-*B*",
+                          "--exclude-tag", "[db]", "--tag", "Fast", "--filter=-C"},
+                         selecting, out, errors),
+            std::nullopt);
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(selecting.filters, (std::vector<std::string>{"A.*", "-*B*", "-C"}));
+  EXPECT_EQ(selecting.tags, (std::vector<std::string>{"slow", "Fast"}));
+  EXPECT_EQ(selecting.excludedTags, std::vector<std::string>{"[db]"});
+
   ConsoleOptions defaults;
   EXPECT_EQ(ParseOptions({"vorn-console"}, defaults, out, errors), std::nullopt);
+  EXPECT_TRUE(defaults.filters.empty());
+  EXPECT_TRUE(defaults.tags.empty());
+  EXPECT_TRUE(defaults.excludedTags.empty());
+
   EXPECT_FALSE(defaults.exact);
   EXPECT_TRUE(defaults.excludes.empty());
   EXPECT_FALSE(defaults.shard);
@@ -216,6 +230,9 @@ TEST(RunOptionsTest, RejectsValuesOutsideTheirRangeAsUsageErrors) {
       {{"--retry=many"}, "--retry: 'many' is not a count"},
       {{"--exact=yes"}, "--exact takes no value"},
       {{"--exclude", "a\xff"}, "--exclude: 'a\\xff' is not valid UTF-8"},
+      {{"--filter", "a\xff"}, "--filter: 'a\\xff' is not valid UTF-8"},
+      {{"--filter"}, "--filter needs a PATTERN"},
+      {{"--tag"}, "--tag needs a TAG"},
       {{"--run-case", "root.a\xff"}, "--run-case: 'root.a\\xff' is not valid UTF-8"},
       {{"--run-case"}, "--run-case needs a NAME"},
       {{"--list-cases", "--run-case", "root.A"}, "--list-cases and --run-case do not go together"},

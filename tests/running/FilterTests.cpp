@@ -339,4 +339,44 @@ TEST(TestFilterRuleTest, SelectsByFoldedPrefixOrByWholeSegments) {
   }
 }
 
+TEST(TestFilterRuleTest, MatchesWildcardsOverTheWholeNameOrASuiteAboveTheCase) {
+  const struct {
+    const char16_t* pattern;
+    const char16_t* name;
+    bool matches;
+  } rows[] = {
+      {u"root.S.t1", u"root.S.t1", true},
+      {u"root.S.t1", u"root.S.t10", false},
+      {u"root.S", u"root.S.t1", true},
+      {u"root.S", u"root.SX.t1", false},
+      {u"root.S.", u"root.S.t1", false},
+      {u"root.S.*", u"root.S.t1", true},
+      {u"root.S.*", u"root.S.", true},
+      {u"root.S*", u"root.SX.t1", true},
+      {u"root.*1", u"root.S.t1", true},
+      {u"root.*1", u"root.S.t10", false},
+      {u"root.*t1*", u"root.S.t10.x", true},
+      {u"root.*.t1", u"root.A.B.t1", true},
+      {u"root.*Overflow*", u"root.Parser.IntOverflowHigh", true},
+      {u"root.*Overflow*", u"root.Parser.Underflow", false},
+      {u"root.S.t?", u"root.S.t1", true},
+      {u"root.S.t?", u"root.S.t10", false},
+      {u"root.S?t1", u"root.S.t1", true},
+      {u"root.?", u"root.", false},
+      {u"root.**a*?", u"root.xab", true},
+      {u"root.*a*b*c", u"root.aXbXbXc", true},
+      {u"root.*a*b*c", u"root.aXbXbXcX", false},
+      {u"ROOT.s.T1", u"root.S.t1", true},
+      {u"root.\u00C9", u"root.\u00E9", false},
+      {u"root.*", u"", false},
+      {u"*", u"", true},
+      {u"", u"", true},
+      {u"", u"root.S.t1", false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Vorn::TestNames::Matches(row.pattern, row.name), row.matches)
+        << Utf8(row.pattern) << " / " << Utf8(row.name);
+  }
+}
+
 }  // namespace

@@ -110,8 +110,7 @@ std::string AbsolutePath(const std::string& path);
 // write: the file itself, or the target a symbolic link leads to. Only a missing or a regular file
 // may be replaced: a folder, a device, a FIFO or a socket is an error, with error set to the path
 // and what it is.
-bool ResolveReportPath(const std::string& path, std::string& resolved,
-                                  std::string& error);
+bool ResolveReportPath(const std::string& path, std::string& resolved, std::string& error);
 
 }  // namespace platform
 }  // namespace vorn_console

@@ -1,0 +1,44 @@
+// Finding a case's tags and reading them.
+#include "Vorn/TestTags.h"
+
+#include <cstddef>
+
+#include "Vorn/Test.h"
+
+namespace Vorn {
+namespace {
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TestTags::~TestTags() = default;
+
+std::string_view TestTags::Of(const Test& test) {
+  const auto* tags = dynamic_cast<const TestTags*>(&test);
+  return tags != nullptr ? tags->Tags() : std::string_view();
+}
+
+bool TestTags::Has(std::string_view tags, std::string_view tag) {
+  if (tag.size() >= 2 && tag.front() == '[' && tag.back() == ']') {
+    tag = tag.substr(1, tag.size() - 2);
+  }
+  for (std::size_t open = tags.find('['); open != std::string_view::npos;
+       open = tags.find('[', open + 1)) {
+    const std::size_t close = tags.find(']', open + 1);
+    if (close == std::string_view::npos) return false;
+    if (EqualFolded(tags.substr(open + 1, close - open - 1), tag)) return true;
+    open = close;
+  }
+  return false;
+}
+
+}  // namespace Vorn
