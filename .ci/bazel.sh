@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The Bazel leg: the README's Bazel workspace, copied into an empty folder beside this checkout,
 # runs `bazel test` offline on its own tests, on the example and on tests/bazel's failing, flaky
-# and crashing tests (four shards each, failed shards attempted twice), and on the example of an
-# archive of this checkout; tests/bazel/check_bazel_run.py then checks how each ended and its
-# shards' test.xml files. The Bazel-built framework must export what the CMake build's exports,
-# and the console state the CMake build's version. Bazel runs in batch mode with everything it
-# keeps in a temporary folder, removed at the end.
+# and crashing tests (four shards each, failed shards attempted twice) and on the example of an
+# archive of this checkout, then once more with --test_filter; tests/bazel/check_bazel_run.py
+# checks how each test ended and its shards' test.xml files. The Bazel-built framework must export
+# what the CMake build's exports, and the console state the CMake build's version. Bazel runs in
+# batch mode with everything it keeps in a temporary folder, removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -63,7 +63,14 @@ if [ "$status" != 3 ]; then
 fi
 testlogs=$("${bazel[@]}" info "${flags[@]}" bazel-testlogs 2>/dev/null)
 bin=$("${bazel[@]}" info "${flags[@]}" bazel-bin 2>/dev/null)
-python3 "$repo/tests/bazel/check_bazel_run.py" check "$work/events.json" "$testlogs" "$bin" "${labels[@]}"
+check=(python3 "$repo/tests/bazel/check_bazel_run.py")
+"${check[@]}" check "$work/events.json" "$testlogs" "$bin" "${labels[@]}"
+
+# Bazel's --test_filter reaches the console, which runs only what it selects, in every shard.
+filtered=(//:squares_tests @vorn_unit_testing//examples:example_tests)
+"${bazel[@]}" test "${flags[@]}" --test_filter="$("${check[@]}" filter)" \
+  --build_event_json_file="$work/filtered.json" "${filtered[@]}"
+"${check[@]}" check "$work/filtered.json" "$testlogs" "$bin" --filtered "${filtered[@]}"
 
 # The framework's library exports what the CMake build's does, and hides its internal classes.
 cmake -DNM=nm -DLIBRARY="$bin/external/vorn_unit_testing/libVornUnitTesting.so" \

@@ -15,6 +15,47 @@ namespace Vorn {
 namespace {
 using Access = detail::InternalAccess;
 }  // namespace
+namespace {
+
+// Sets checks to the failed checks that the lines of a failure's message name.
+void ReadFailedChecks(const UTF16String& message, std::vector<FailedCheck>& checks) {
+  checks.clear();
+  constexpr std::u16string_view kFile = u"; file: ";
+  constexpr std::u16string_view kLine = u"; line: ";
+  constexpr std::u16string_view kFunction = u"; function: ";
+  const std::u16string_view text(message.data(), message.size());
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(u'\n', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    const std::u16string_view line = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t function = line.rfind(kFunction);
+    if (function == std::u16string_view::npos) continue;
+    const std::size_t number = line.rfind(kLine, function);
+    if (number == std::u16string_view::npos) continue;
+    const std::size_t file = line.rfind(kFile, number);
+    if (file == std::u16string_view::npos) continue;
+    FailedCheck check;
+    bool negative = false;
+    for (std::size_t i = number + kLine.size(); i < function; ++i) {
+      const char16_t c = line[i];
+      if (c == u'-' && i == number + kLine.size()) {
+        negative = true;
+      } else if (c >= u'0' && c <= u'9') {
+        check.line = check.line * 10 + (c - u'0');
+      }
+    }
+    if (negative) check.line = -check.line;
+    const std::u16string_view fileText =
+        line.substr(file + kFile.size(), number - file - kFile.size());
+    tessil::utility::AppendUTF16AsUTF8(fileText.data(), fileText.size(), check.file);
+    check.text.assign(line.data(), file);
+    checks.push_back(std::move(check));
+  }
+}
+
+}  // namespace
+
 RunStart::RunStart(const UTF16String& path, const UTF16String& selection, TestSuite& root,
                    const TestContext& context)
     : path_(&path), selection_(&selection), root_(&root), context_(&context) {}
@@ -115,6 +156,11 @@ void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
     result_.message.clear();
   } else {
     result_.message.assign(lines, 0, lines.back() == u'\n' ? lines.size() - 1 : lines.size());
+  }
+  if (result_.outcome == CaseOutcome::kFailed) {
+    ReadFailedChecks(result_.message, result_.checks);
+  } else {
+    result_.checks.clear();
   }
   if (last_ == nullptr && Access::Terminated(*context_)) last_ = &testCase;
   const CaseResult& result = result_;

@@ -1,8 +1,10 @@
 // Failed checks and expectations: their messages, and where each one goes.
 #include "Vorn/TestChecks.h"
 
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CaseExecution.h"
 #include "Vorn/TestFailure.h"
@@ -30,6 +32,22 @@ struct Scratch {
 Scratch& ScratchTexts() {
   thread_local Scratch scratch;
   return scratch;
+}
+
+// The notes of VORN_INFO in scope, outermost first.
+std::vector<Note>& Notes() {
+  thread_local std::vector<Note> notes;
+  return notes;
+}
+
+// Appends a line for each note in scope to message.
+void AppendNotes(UTF16String& message) {
+  for (const Note& note : Notes()) {
+    std::ostringstream text;
+    note.print(text, note.object);
+    message.append(u"\n    info: ");
+    message.append(tessil::utility::UTF8ToUTF16Lenient(text.str()));
+  }
 }
 
 // Sets function to the function text of the message: the running case inside a case's body.
@@ -65,10 +83,11 @@ void Report(const CheckInfo& check) {
   SetFunctionText(check, scratch.function);
   CaseExecution* running = CaseExecution::Current();
   const bool record = check.kind == FailureKind::kExpectation && running != nullptr;
-  if (!record && IsPlainAscii(scratch.text) && IsPlainAscii(scratch.function)) {
+  if (!record && Notes().empty() && IsPlainAscii(scratch.text) && IsPlainAscii(scratch.function)) {
     ThrowTestFailure(scratch.text.c_str(), check.file, check.line, scratch.function.c_str());
   }
   SetFailureMessage(scratch.text, scratch.function, check, scratch.message);
+  AppendNotes(scratch.message);
   if (!record) throw TestFailure(scratch.message);
   running->Record(scratch.message);
 }
@@ -108,6 +127,70 @@ void ReportComparison(const CheckInfo& check, PrintFunction printA, const void* 
   SetComparedText(check, printA, a, printB, b) += ')';
   Report(check);
 }
+
+void ReportTextComparison(const CheckInfo& check, PrintFunction printA, const void* a,
+                          PrintFunction printB, const void* b, std::string_view textA,
+                          std::string_view textB) {
+  std::string& text = SetComparedText(check, printA, a, printB, b);
+  text += ')';
+  constexpr std::size_t kLine = 64;
+  constexpr std::size_t kContext = 16;
+  const bool long_ = textA.size() > kLine || textB.size() > kLine ||
+                     textA.find('\n') != std::string_view::npos ||
+                     textB.find('\n') != std::string_view::npos;
+  if (long_) {
+    std::size_t index = 0;
+    while (index < textA.size() && index < textB.size() && textA[index] == textB[index]) ++index;
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+      if (textA[i] == '\n') {
+        ++line;
+        lineStart = i + 1;
+      }
+    }
+    // The context starts at a byte that begins a UTF-8 character.
+    std::size_t from = index > kContext ? index - kContext : 0;
+    while (from > 0 && (static_cast<unsigned char>(textA[from]) & 0xC0) == 0x80) --from;
+    const auto around = [&](std::string_view whole) {
+      std::string_view part = whole.substr(from, index - from + kContext);
+      std::size_t end = part.size();
+      while (end < whole.size() - from && end > 0 &&
+             (static_cast<unsigned char>(whole[from + end]) & 0xC0) == 0x80) {
+        --end;
+      }
+      part = part.substr(0, end);
+      std::string shown = from > 0 ? "..." : "";
+      shown += Quoted(part);
+      if (from + part.size() < whole.size()) shown += "...";
+      return shown;
+    };
+    text += ", first difference at index ";
+    text += std::to_string(index);
+    text += " (line ";
+    text += std::to_string(line);
+    text += ", column ";
+    text += std::to_string(index - lineStart + 1);
+    text += "): ";
+    text += around(textA);
+    text += " vs ";
+    text += around(textB);
+  }
+  Report(check);
+}
+
+void CompareThrownText(const CheckInfo& check, const ExceptionDescription& thrown,
+                       std::string_view text) {
+  const bool hasText = thrown.kind == ErrorKind::kTestFailure ||
+                       thrown.kind == ErrorKind::kException ||
+                       thrown.kind == ErrorKind::kStandardException;
+  if (hasText && thrown.what == text) return;
+  ReportThrown(check, thrown);
+}
+
+void PushNote(const Note& note) { Notes().push_back(note); }
+
+void PopNote() { Notes().pop_back(); }
 
 void ReportNear(const CheckInfo& check, PrintFunction print, const void* a, const void* b,
                 const void* difference, const void* tolerance) {

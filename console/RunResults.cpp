@@ -61,6 +61,16 @@ void RunResults::OnCaseStart(const Vorn::CaseName& name) {
 
 void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
   ++done_;
+  if (!result.checks.empty()) {
+    // In the compilers' form, which editors and CI annotators follow to the check.
+    if (progress_) progress_->Erase();
+    for (const Vorn::FailedCheck& check : result.checks) {
+      *errors_ << check.file << ':' << check.line
+               << ": failure: " << Utf8(result.name.qualifiedName) << ": " << Utf8(check.text)
+               << '\n';
+    }
+    errors_->flush();
+  }
   if (result.outcome == Vorn::CaseOutcome::kSkipped) {
     if (progress_) progress_->Erase();
     *errors_ << "vorn-console: skipped: " << Utf8(result.name.qualifiedName) << ": "

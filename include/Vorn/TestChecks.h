@@ -12,6 +12,16 @@
 //   VORN_CHECK_THROWS_AS(statement, Type)   statement throws Type (nothing was thrown), or
 //                                           (it threw std::out_of_range: "vector::at")
 //   VORN_CHECK_NOTHROW(statement)           statement throws nothing (it threw int)
+//   VORN_CHECK_THROWS_WITH(statement, "x")  statement throws with "x" (it threw
+//                                           std::runtime_error: "y"), or (nothing was thrown)
+//
+// Two narrow texts that VORN_CHECK_EQ finds unequal, either longer than 64 bytes or holding a
+// line end, also show where they first differ, after the values: ', first difference at index 70
+// (line 2, column 5): ..."abcX" vs ..."abcY"', up to 16 bytes each side of it.
+//
+// VORN_INFO(stream expression) notes a text for every failure reported in the rest of its block:
+// each failure's message is followed by one line per note in scope, outermost first,
+// "    info: " and the text.
 //
 // Inside a VORN_TEST body (Vorn/TestMacros.h) FUNCTION is the case's qualified name, such as
 // root.Parser.Limits.Max; elsewhere it is the enclosing function's own name. Text that is not
@@ -81,6 +91,12 @@ VORNUNITTESTING_API void ReportFailure(const CheckInfo& check);
 VORNUNITTESTING_API void ReportComparison(const CheckInfo& check, PrintFunction printA,
                                           const void* a, PrintFunction printB, const void* b);
 
+// Fails an equality of two narrow texts a and b, printed by printA and printB: as
+// ReportComparison, and, when either is longer than a line, where they first differ.
+VORNUNITTESTING_API void ReportTextComparison(const CheckInfo& check, PrintFunction printA,
+                                              const void* a, PrintFunction printB, const void* b,
+                                              std::string_view textA, std::string_view textB);
+
 // Fails VORN_CHECK_NEAR; all four values have the one type that print prints.
 VORNUNITTESTING_API void ReportNear(const CheckInfo& check, PrintFunction print, const void* a,
                                     const void* b, const void* difference, const void* tolerance);
@@ -90,6 +106,35 @@ VORNUNITTESTING_API void ReportNotThrown(const CheckInfo& check);
 
 // Fails a statement that threw what it was not to throw, saying what it threw.
 VORNUNITTESTING_API void ReportThrown(const CheckInfo& check, const ExceptionDescription& thrown);
+
+// Fails, unless the message of what a statement threw is text, saying what it threw.
+VORNUNITTESTING_API void CompareThrownText(const CheckInfo& check,
+                                           const ExceptionDescription& thrown,
+                                           std::string_view text);
+
+// A note of VORN_INFO: print writes it, with object, when a failure is reported while it exists.
+struct Note {
+  void (*print)(std::ostream& out, const void* object);
+  const void* object;
+};
+
+// Adds the note to the notes of the thread's failures, and takes the last one added away again.
+VORNUNITTESTING_API void PushNote(const Note& note);
+VORNUNITTESTING_API void PopNote();
+
+// The scope of one note, made by VORN_INFO.
+class ScopedNote {
+ public:
+  template <typename Write>
+  explicit ScopedNote(const Write& write) {
+    PushNote(Note{
+        [](std::ostream& out, const void* object) { (*static_cast<const Write*>(object))(out); },
+        &write});
+  }
+  ScopedNote(const ScopedNote&) = delete;
+  ScopedNote& operator=(const ScopedNote&) = delete;
+  ~ScopedNote() { PopNote(); }
+};
 
 // Fails a statement that threw what it was not to throw; called inside the catch handler, it
 // tells what is being handled. It is inline so that it runs in the module that handles the
@@ -180,9 +225,29 @@ bool Holds(const A& a, const B& b) {
   }
 }
 
+template <typename T>
+constexpr bool kIsNarrowText = std::is_convertible_v<const T&, std::string_view>;
+
+template <typename T>
+bool IsNullText(const T& value) {
+  if constexpr (std::is_pointer_v<T>) {
+    return value == nullptr;
+  } else {
+    return false;
+  }
+}
+
 template <Relation R, typename A, typename B>
 void Compare(const CheckInfo& check, const A& a, const B& b) {
-  if (!Holds<R>(a, b)) ReportComparison(check, &PrintErased<A>, &a, &PrintErased<B>, &b);
+  if (Holds<R>(a, b)) return;
+  if constexpr (R == Relation::kEq && kIsNarrowText<A> && kIsNarrowText<B>) {
+    if (!IsNullText(a) && !IsNullText(b)) {
+      ReportTextComparison(check, &PrintErased<A>, &a, &PrintErased<B>, &b, std::string_view(a),
+                           std::string_view(b));
+      return;
+    }
+  }
+  ReportComparison(check, &PrintErased<A>, &a, &PrintErased<B>, &b);
 }
 
 template <typename A, typename B, typename T>
@@ -263,6 +328,35 @@ using vorn_detail_site = ::Vorn::detail::OutsideCaseBody;
     if (!vorn_detail_threw) ::Vorn::detail::ReportNotThrown(vorn_detail_check); \
   } while (false)
 
+#define VORN_DETAIL_THROWS_WITH(kind, statement, text)                                         \
+  do {                                                                                         \
+    VORN_DETAIL_CHECK_INFO(kind, #statement " throws with " #text);                            \
+    bool vorn_detail_threw = false;                                                            \
+    try {                                                                                      \
+      statement;                                                                               \
+    } catch (...) {                                                                            \
+      vorn_detail_threw = true;                                                                \
+      ::Vorn::detail::CompareThrownText(vorn_detail_check, ::Vorn::DescribeCurrentException(), \
+                                        text);                                                 \
+    }                                                                                          \
+    if (!vorn_detail_threw) ::Vorn::detail::ReportNotThrown(vorn_detail_check);                \
+  } while (false)
+
+#define VORN_DETAIL_INFO(id, ...)                                                      \
+  const auto VORN_DETAIL_INFO_CAT(id, _write) = [&](::std::ostream& vorn_detail_out) { \
+    vorn_detail_out << __VA_ARGS__;                                                    \
+  };                                                                                   \
+  const ::Vorn::detail::ScopedNote VORN_DETAIL_INFO_CAT(id,                            \
+                                                        _scope)(VORN_DETAIL_INFO_CAT(id, _write))
+#define VORN_DETAIL_INFO_CAT2(a, b) a##b
+#define VORN_DETAIL_INFO_CAT(a, b) VORN_DETAIL_INFO_CAT2(a, b)
+
+// Adds a note to every failure reported until the end of the enclosing block: the values written
+// as to a std::ostream (VORN_INFO("row " << i << " of " << rows.size())), formed when a failure
+// is reported, from the values they have then.
+#define VORN_INFO(...) \
+  VORN_DETAIL_INFO(VORN_DETAIL_INFO_CAT(vorn_detail_info_, __COUNTER__), __VA_ARGS__)
+
 #define VORN_DETAIL_NOTHROW(kind, statement)                      \
   do {                                                            \
     try {                                                         \
@@ -293,6 +387,9 @@ using vorn_detail_site = ::Vorn::detail::OutsideCaseBody;
 #define VORN_CHECK_THROWS_AS(statement, Type) VORN_DETAIL_THROWS_AS(kCheck, statement, Type)
 // Fails the case if statement throws, saying what it threw.
 #define VORN_CHECK_NOTHROW(statement) VORN_DETAIL_NOTHROW(kCheck, statement)
+// Fails the case unless statement throws something whose message is text (UTF-8): what() of a
+// standard exception, What() of a Vorn::Exception, the message of a TestFailure.
+#define VORN_CHECK_THROWS_WITH(statement, text) VORN_DETAIL_THROWS_WITH(kCheck, statement, text)
 
 // The same as expectations: a failure is recorded and the body goes on.
 #define VORN_EXPECT(condition) VORN_DETAIL_CONDITION(kExpectation, condition)
@@ -306,3 +403,5 @@ using vorn_detail_site = ::Vorn::detail::OutsideCaseBody;
 #define VORN_EXPECT_THROWS(statement) VORN_DETAIL_THROWS(kExpectation, statement)
 #define VORN_EXPECT_THROWS_AS(statement, Type) VORN_DETAIL_THROWS_AS(kExpectation, statement, Type)
 #define VORN_EXPECT_NOTHROW(statement) VORN_DETAIL_NOTHROW(kExpectation, statement)
+#define VORN_EXPECT_THROWS_WITH(statement, text) \
+  VORN_DETAIL_THROWS_WITH(kExpectation, statement, text)

@@ -44,6 +44,16 @@ struct CaseName {
   UTF16String DisplayName() const { return TestNames::DisplayName(qualifiedName, name); }
 };
 
+// One failed check of a case, read from its failure message "TEXT; file: FILE; line: LINE;
+// function: FUNCTION".
+struct FailedCheck {
+  // The file as the check spelled it (__FILE__), UTF-8.
+  std::string file;
+  int line = 0;
+  // What failed: the message's TEXT, without the location.
+  UTF16String text;
+};
+
 // The end of one test case. Valid during the OnCaseEnd call only; copy what is to be kept.
 struct CaseResult {
   CaseName name;
@@ -66,6 +76,8 @@ struct CaseResult {
   // "class TestError!", the Vorn::Exception's text or "Unknown Error!"; empty for a passed case.
   // For a skipped case, the reason it gave.
   UTF16String message;
+  // For a failed case, each failed check its message names, in order.
+  std::vector<FailedCheck> checks;
 };
 
 // The start of a run request. Valid during the OnRunStart call only.

@@ -5,9 +5,13 @@ check_bazel_run.py readme README.md FOLDER
     Writes the README's Bazel workspace into FOLDER: each fenced block after a marker
     "<!-- bazel: NAME -->" becomes the file FOLDER/NAME, as written.
 
-check_bazel_run.py check EVENTS TESTLOGS BIN LABEL...
+check_bazel_run.py filter
+    Prints FILTER.
+
+check_bazel_run.py check EVENTS TESTLOGS BIN [--filtered] LABEL...
     Checks what `bazel test` left: EVENTS is its --build_event_json_file, TESTLOGS and BIN its
-    bazel-testlogs and bazel-bin folders, each LABEL a test it ran, one of EXPECTED below. For each
+    bazel-testlogs and bazel-bin folders, each LABEL a test it ran, one of EXPECTED below (with
+    --filtered: one of FILTERED, run with --test_filter=FILTER). For each
     it checks the status Bazel gave the test and its test.xml files: the shards' cases together are
     the cases the test's module lists for the test's lines, each exactly once, the shards share
     them out evenly, and exactly the expected cases failed or crashed. The listing comes from the
@@ -57,6 +61,14 @@ EXPECTED = {
         "FAILED", ["--list-cases", "Crashes"], {"Crashes.Segv": "error:crash"}),
     # The example from the same sources as an archive.
     "@vorn_archive//examples:example_tests": Expected("PASSED", ["--list-cases"], {}),
+}
+
+# The same tests run again with --test_filter=FILTER.
+FILTER = "Squares.*:Parser.Limits.*-Squares.seven"
+FILTERED = {
+    "//:squares_tests": Expected("PASSED", ["--exclude", "Squares.seven", "--list-cases"], {}),
+    REPOSITORY + "//examples:example_tests": Expected(
+        "PASSED", ["--list-cases", "Parser.Limits"], {}),
 }
 
 
@@ -155,11 +167,11 @@ def check_reports(label, reports, listing, outcomes, problems):
         problems.append(f"{label}: the cases that did not pass are {found}, not {outcomes}")
 
 
-def check(events, testlogs, bin_folder, labels):
+def check(events, testlogs, bin_folder, table, labels):
     problems = []
     found = statuses(events)
     for label in labels:
-        expected = EXPECTED[label]
+        expected = table[label]
         if found.get(label) != expected.status:
             problems.append(f"{label}: Bazel says {found.get(label)}, not {expected.status}")
         package, name = package_path(label)
@@ -196,7 +208,15 @@ def main(arguments):
         write_readme_workspace(arguments[1], arguments[2])
         return 0
     if len(arguments) >= 5 and arguments[0] == "check":
-        return check(arguments[1], arguments[2], arguments[3], arguments[4:])
+        labels = arguments[4:]
+        table = EXPECTED
+        if labels[0] == "--filtered":
+            labels = labels[1:]
+            table = FILTERED
+        return check(arguments[1], arguments[2], arguments[3], table, labels)
+    if arguments == ["filter"]:
+        print(FILTER)
+        return 0
     sys.exit(__doc__)
 
 

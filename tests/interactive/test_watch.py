@@ -136,10 +136,12 @@ class Watch(unittest.TestCase):
         errors = re.sub(rb"\d\d:\d\d:\d\d", b"HH:MM:SS", b"".join(self.stderr))
         errors = re.sub(rb"(cannot load module: ).*", rb"\1...", errors)
         self.assertEqual(errors.decode("utf-8"), (
+            "Mixed.cpp:42: failure: root.Mixed.Fails: 2 + 2 == 5\n"
             "vorn-console: HH:MM:SS round 1: 4 run, 1 failed, status 1\n"
             "vorn-console: HH:MM:SS round 2: 11 run, 0 failed, status 0\n"
             "vorn-console: cannot load module: ...\n"
             "vorn-console: HH:MM:SS round 3: a module did not load, waiting for a change, status 2\n"
+            "Mixed.cpp:42: failure: root.Mixed.Fails: 2 + 2 == 5\n"
             "vorn-console: HH:MM:SS round 4: 4 run, 1 failed, status 1\n"))
 
 
