@@ -25,11 +25,11 @@ Watchdog::~Watchdog() {
   thread_.join();
 }
 
-void Watchdog::OnCaseStart(const Vorn::CaseName& name) {
-  std::lock_guard<std::mutex> hold(lock_);
-  running_.assign(name.qualifiedName);
-  caseStart_ = std::chrono::steady_clock::now();
-  inCase_ = true;
+void Watchdog::Starter::OnCaseStart(const Vorn::CaseName& name) {
+  std::lock_guard<std::mutex> hold(watchdog_->lock_);
+  watchdog_->running_.assign(name.qualifiedName);
+  watchdog_->caseStart_ = std::chrono::steady_clock::now();
+  watchdog_->inCase_ = true;
 }
 
 void Watchdog::OnCaseEnd(const Vorn::CaseResult&) {

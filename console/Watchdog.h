@@ -15,8 +15,9 @@ namespace vorn_console {
 // Watches the cases of every run from a thread of its own: when one runs longer than the case
 // timeout, or the session longer than the deadline (zero: no limit), calls expire once, on that
 // thread, with the case's qualified name (empty outside a case) and whether the deadline passed;
-// expire must end the process. While expire runs, a case that ends waits in OnCaseEnd, so that
-// the session's other listeners hold still. Register it before the other listeners.
+// expire must end the process. While expire runs, the session's other listeners hold still: a case
+// is watched from the moment they all heard of its start (register Starts() after them) until the
+// moment any hears of its end (register the watchdog itself before them).
 class Watchdog : public Vorn::TestListener {
  public:
   using Expire = std::function<void(const UTF16String& running, bool deadline)>;
@@ -26,10 +27,21 @@ class Watchdog : public Vorn::TestListener {
   Watchdog& operator=(const Watchdog&) = delete;
   ~Watchdog() override;
 
-  void OnCaseStart(const Vorn::CaseName& name) override;
   void OnCaseEnd(const Vorn::CaseResult& result) override;
 
+  // Returns the listener that starts watching a case.
+  Vorn::TestListener* Starts() { return &starts_; }
+
  private:
+  class Starter : public Vorn::TestListener {
+   public:
+    explicit Starter(Watchdog& watchdog) : watchdog_(&watchdog) {}
+    void OnCaseStart(const Vorn::CaseName& name) override;
+
+   private:
+    Watchdog* watchdog_;
+  };
+
   void Watch();
 
   std::chrono::seconds caseTimeout_;
@@ -41,6 +53,7 @@ class Watchdog : public Vorn::TestListener {
   bool inCase_ = false;
   std::chrono::steady_clock::time_point caseStart_;
   UTF16String running_;
+  Starter starts_{*this};
   std::thread thread_;
 };
 

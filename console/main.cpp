@@ -80,7 +80,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
   if (filter) Vorn::TestDriver::Instance()->SetFilter(&*filter);
   Vorn::TestDriver::Instance()->SetIncludeDisabled(options.includeDisabled);
   {
-    // Made before the session, so that it hears each event before the session's listeners.
+    // Hears of a case's end before the session's listeners, and of its start after them.
     vorn_console::ConsoleSession* running = nullptr;
     std::unique_ptr<vorn_console::Watchdog> watchdog;
     if (setting.caseTimeout.count() != 0 || setting.deadline.count() != 0) {
@@ -105,6 +105,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     sessionOptions.channel = setting.channel;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     running = &session;
+    if (watchdog) Vorn::TestDriver::Instance()->AddListener(watchdog->Starts());
     const bool modulesLoaded = modules.Load(options.modules, std::cerr, options.strict);
     if (!modulesLoaded) {
       session.Raise(vorn_console::kExitError);
@@ -130,7 +131,10 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     const vorn_console::SessionCounts sent{counts.run, counts.failed, modulesLoaded};
     if (setting.channel != nullptr) setting.channel->SessionEnded(status, sent);
     if (setting.roundReport != nullptr) setting.roundReport->Send(sent);
-    if (watchdog) Vorn::TestDriver::Instance()->RemoveListener(watchdog.get());
+    if (watchdog) {
+      Vorn::TestDriver::Instance()->RemoveListener(watchdog->Starts());
+      Vorn::TestDriver::Instance()->RemoveListener(watchdog.get());
+    }
   }
   Vorn::UnitTesting::Terminate();
   return status;
