@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 . .ci/lib.sh
-ensure_packages bazel-bootstrap bazel-rules-java bazel-platforms g++ libcli11-dev python3 git cmake binutils
+ensure_packages bazel
 
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT

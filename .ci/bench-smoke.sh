@@ -3,10 +3,8 @@
 # show that the whole batch still works. No timing is asserted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export DEBIAN_FRONTEND=noninteractive
 
 . .ci/lib.sh
-ensure_packages cmake make g++ python3 libgtest-dev libcli11-dev libbenchmark-dev doctest-dev catch2 \
-               hyperfine time strace valgrind util-linux
+ensure_packages bench
 
 bench/run.sh --sizes 1000 --vorn-sizes "" --runs 1 --quick

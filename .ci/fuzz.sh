@@ -4,11 +4,9 @@
 # starting from its seed corpus. Fails on any finding, and prints how many inputs each target ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export DEBIAN_FRONTEND=noninteractive
-export CI="${CI:-true}"
 
 . .ci/lib.sh
-ensure_packages cmake make clang-14 libclang-rt-14-dev
+ensure_packages fuzz
 
 seconds="${FUZZ_SECONDS:-60}"
 targets=(console_line console_encoding selection request)

@@ -84,7 +84,7 @@ void ConsoleSession::Finish() {
   if (!junit_) return;
   std::string error;
   if (!platform::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
-    errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
+    errors_ << "vorn-console: cannot write the JUnit report " << EscapedText(error) << std::endl;
     Raise(kExitError);
   }
 }
@@ -128,7 +128,7 @@ bool ConsoleSession::RunLine(const std::string& line) {
     results_.ResetStatus();
   }
   const std::size_t times = name == kRunCommand ? options_.repeat : 1;
-  for (std::size_t time = 0; time < times; ++time) {
+  for (std::size_t time = 0; time < times && !(stop_ && stop_()); ++time) {
     Invoke(name, [&parts, this] {
       tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
     });
@@ -175,11 +175,11 @@ bool ConsoleSession::Call(const std::string& name, const std::function<void()>& 
     return true;
   } catch (...) {
     const Vorn::ExceptionDescription thrown = Vorn::DescribeCurrentException();
-    errors_ << "vorn-console: '" << name << "' failed";
+    errors_ << "vorn-console: '" << EscapedText(name) << "' failed";
     if (thrown.kind == Vorn::ErrorKind::kOther) {
       errors_ << " with an unknown error" << std::endl;
     } else {
-      errors_ << ": " << thrown.what << std::endl;
+      errors_ << ": " << EscapedText(thrown.what) << std::endl;
     }
   }
   Raise(kExitError);
@@ -190,7 +190,7 @@ void ConsoleSession::RetryFailures() {
   for (const Vorn::CaseName& name : results_.TakeRetries()) {
     std::vector<CaseAttempt> failed;
     bool passed = false;
-    while (!passed && failed.size() < options_.retry) {
+    while (!passed && failed.size() < options_.retry && !(stop_ && stop_())) {
       const std::vector<CaseAttempt> attempts = RunAlone(name.qualifiedName);
       // A run that could not be made, or that found the case no more, ends the retries.
       if (attempts.empty()) break;

@@ -93,6 +93,10 @@ class ConsoleSession {
   // Returns the worst status seen so far (in a forgiving session: since the last command began).
   ExitStatus Status() const { return WorseStatus(status_, results_.Status()); }
 
+  // Makes the session stop repeating and retrying a line's runs while stop answers true; an empty
+  // function for none.
+  void SetStop(std::function<bool()> stop) { stop_ = std::move(stop); }
+
   // Makes the session forgiving, or strict again.
   void SetForgiving(bool forgiving) { forgiving_ = forgiving; }
 
@@ -129,6 +133,7 @@ class ConsoleSession {
   std::ostream& errors_;
   ExitStatus status_ = kExitOk;
   bool forgiving_ = false;
+  std::function<bool()> stop_;
   RunResults results_;
   // The report's listener: the JUnit report itself (junit_), or the channel that carries its
   // events to the supervisor.

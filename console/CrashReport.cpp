@@ -18,12 +18,29 @@ void WriteError(const char* text) noexcept {
   WriteError(text, size);
 }
 
-// Writes the UTF-16 text to standard error as UTF-8, a piece at a time, allocating nothing.
+// Writes the UTF-16 text to standard error as UTF-8, a piece at a time, allocating nothing; a
+// control character is written as \xHH, as EscapedText writes it.
 void WriteErrorUTF16(const UTF16String& text) noexcept {
+  static const char kDigits[] = "0123456789abcdef";
   constexpr std::size_t kPiece = 256;
   char bytes[tessil::utility::kMaxUTF8BytesPerUnit * kPiece];
+  const auto isControl = [](char16_t unit) {
+    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
+  };
   for (std::size_t at = 0; at < text.size();) {
-    std::size_t count = text.size() - at < kPiece ? text.size() - at : kPiece;
+    if (isControl(text[at])) {
+      // The bytes of its UTF-8 form, each as \xHH.
+      const char* end = tessil::utility::EncodeUTF8(text.data() + at, 1, bytes);
+      for (const char* byte = bytes; byte != end; ++byte) {
+        const auto value = static_cast<unsigned char>(*byte);
+        const char escape[4] = {'\\', 'x', kDigits[value >> 4], kDigits[value & 0x0F]};
+        WriteError(escape, sizeof escape);
+      }
+      ++at;
+      continue;
+    }
+    std::size_t count = 0;
+    while (count < kPiece && at + count < text.size() && !isControl(text[at + count])) ++count;
     // A surrogate pair stays together.
     if (count == kPiece && text[at + count - 1] >= 0xD800 && text[at + count - 1] <= 0xDBFF) {
       --count;

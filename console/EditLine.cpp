@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 #include <ConsolePlatform/Interrupt.h>
 
@@ -20,6 +21,10 @@ namespace vorn_console {
 namespace {
 
 constexpr int kHistorySize = 1000;
+
+// The stand-in of a byte 0x80 to 0xFF that belongs to no character: U+F700 plus the byte, a
+// character of the private use area.
+constexpr wchar_t kStandInBase = 0xF700;
 
 // libedit decodes what is typed and encodes what it shows through the character type of the
 // calling thread's locale. Lines are UTF-8, and the process's own locale, which test code may
@@ -115,6 +120,12 @@ class EditLineEditing : public LineEditor::Editing {
     // libedit shows the prompt before it puts the terminal in its own mode; a key typed in
     // between would be echoed, and Ctrl-D taken, by the terminal itself.
     el_set(editLine_, EL_PREP_TERM, 1);
+    // Each line decodes afresh; a line with stand-ins in it was made with bytes that are no
+    // UTF-8.
+    state_ = std::mbstate_t{};
+    held_.clear();
+    pending_.clear();
+    standIns_ = false;
     int count = 0;
     const char* text = el_gets(editLine_, &count);
     if (text == nullptr) {
@@ -129,6 +140,7 @@ class EditLineEditing : public LineEditor::Editing {
     line.assign(text);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     Remember(line);
+    if (standIns_) line = WithBytes(line);
     return LineEditor::Outcome::kLine;
   }
 
@@ -137,22 +149,79 @@ class EditLineEditing : public LineEditor::Editing {
 
   // Reads one character of UTF-8 from standard input. Ctrl-C may come before libedit has the
   // terminal in its own mode and waits: its read then never sees the signal, this one does.
-  static int ReadCharacter(EditLine*, wchar_t* character) {
-    std::mbstate_t state{};
-    while (true) {
+  static int ReadCharacter(EditLine* editLine, wchar_t* character) {
+    return Self(editLine).NextCharacter(character);
+  }
+
+  int NextCharacter(wchar_t* character) {
+    while (pending_.empty()) {
       char byte;
       const long got = platform::ReadInterruptibly(0, &byte, 1);
-      if (got <= 0) return static_cast<int>(got);
-      const std::size_t used = std::mbrtowc(character, &byte, 1, &state);
-      if (used == static_cast<std::size_t>(-2)) continue;
-      // A byte that starts no character is dropped, as libedit's own reading does.
-      if (used == static_cast<std::size_t>(-1)) {
-        state = std::mbstate_t{};
+      if (got <= 0) {
+        // The bytes of a character cut short by the end are no character.
+        if (held_.empty()) return static_cast<int>(got);
+        HoldNoMore();
         continue;
       }
-      if (used == 0) *character = L'\0';
-      return 1;
+      Decode(byte);
     }
+    *character = pending_.front();
+    pending_.erase(pending_.begin());
+    return 1;
+  }
+
+  // Decodes the next byte. A byte that belongs to no character is kept in the line as a stand-in
+  // of its own, so that the line the person sees and edits still holds it, and the console gets
+  // it back as the byte it is (ByteOfStandIn) and reports the line as not UTF-8.
+  void Decode(char byte) {
+    wchar_t decoded = 0;
+    const std::size_t used = std::mbrtowc(&decoded, &byte, 1, &state_);
+    if (used == static_cast<std::size_t>(-2)) {
+      held_ += byte;
+      return;
+    }
+    if (used == static_cast<std::size_t>(-1)) {
+      if (held_.empty()) {
+        state_ = std::mbstate_t{};
+        pending_.push_back(StandIn(byte));
+        return;
+      }
+      // The bytes held are no character; this byte may begin one of its own.
+      HoldNoMore();
+      Decode(byte);
+      return;
+    }
+    held_.clear();
+    pending_.push_back(used == 0 ? L'\0' : decoded);
+  }
+
+  // Gives up the bytes held for a character, each one a stand-in.
+  void HoldNoMore() {
+    for (const char held : held_) pending_.push_back(StandIn(held));
+    held_.clear();
+    state_ = std::mbstate_t{};
+  }
+
+  wchar_t StandIn(char byte) {
+    standIns_ = true;
+    return static_cast<wchar_t>(kStandInBase + static_cast<unsigned char>(byte));
+  }
+
+  // Puts back the bytes that stand-ins in the UTF-8 line stand for.
+  static std::string WithBytes(const std::string& line) {
+    std::string bytes;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      // The stand-ins U+F780 to U+F7FF are EF 9E 80 to EF 9F BF in UTF-8.
+      const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(line[at + i]); };
+      if (at + 2 < line.size() && byte(0) == 0xEF && (byte(1) == 0x9E || byte(1) == 0x9F) &&
+          (byte(2) & 0xC0) == 0x80) {
+        bytes += static_cast<char>(((byte(1) & 0x01) << 6) | (byte(2) & 0x3F) | 0x80);
+        at += 2;
+      } else {
+        bytes += line[at];
+      }
+    }
+    return bytes;
   }
 
   static unsigned char Complete(EditLine* editLine, int) { return Self(editLine).CompleteLine(); }
@@ -230,6 +299,12 @@ class EditLineEditing : public LineEditor::Editing {
   History* history_ = nullptr;
   EditLine* editLine_ = nullptr;
   bool historyFailed_ = false;
+  // The decoding of what is typed: the state and bytes of a character begun, the characters
+  // decoded and not yet taken, and whether a byte of no character was met on this line.
+  std::mbstate_t state_{};
+  std::string held_;
+  std::vector<wchar_t> pending_;
+  bool standIns_ = false;
 };
 
 }  // namespace

@@ -40,4 +40,8 @@ std::string EscapedText(std::string_view bytes) {
   return out;
 }
 
+std::string EscapedText(const UTF16String& text) {
+  return EscapedText(tessil::utility::UTF16ToUTF8(text));
+}
+
 }  // namespace vorn_console

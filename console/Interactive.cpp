@@ -4,8 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <iostream>
+
+#include <ConsolePlatform/Interrupt.h>
+
 #include "Completion.h"
 #include "LineEditor.h"
+#include "SelectionFilter.h"
 
 namespace vorn_console {
 namespace {
@@ -27,7 +32,8 @@ std::string DefaultHistoryFile() {
   return file;
 }
 
-void RunInteractive(ConsoleSession& session, const HistorySettings& history) {
+void RunInteractive(ConsoleSession& session, const HistorySettings& history,
+                    SelectionFilter& filter) {
   session.SetForgiving(true);
   const Completion completion = Completion::ForInstalledTests();
   LineEditor::Settings settings;
@@ -41,7 +47,21 @@ void RunInteractive(ConsoleSession& session, const HistorySettings& history) {
   while (true) {
     const LineEditor::Outcome outcome = editor.ReadLine(line);
     if (outcome == LineEditor::Outcome::kEnd) break;
-    if (outcome == LineEditor::Outcome::kLine && !session.RunLine(line)) break;
+    if (outcome != LineEditor::Outcome::kLine) continue;
+    // Ctrl-C while the line runs stops it after the test running then, and the prompt comes
+    // back; a second Ctrl-C ends the console as ever, for a test that does not end by itself.
+    platform::InterruptCatcher catcher(true);
+    const auto interrupted = [&catcher] { return catcher.Interrupted(); };
+    filter.SetStop(interrupted);
+    session.SetStop(interrupted);
+    const bool goOn = session.RunLine(line);
+    filter.SetStop(nullptr);
+    session.SetStop(nullptr);
+    if (catcher.Interrupted()) {
+      std::cerr << "vorn-console: interrupted: the line stopped after the test that was running"
+                << std::endl;
+    }
+    if (!goOn) break;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ConsoleSession.h"
+#include "SelectionFilter.h"
 
 namespace vorn_console {
 
@@ -20,6 +21,9 @@ std::string DefaultHistoryFile();
 // Runs the lines a person types until "exit", "quit" or the end of input, with line editing,
 // history and completion where the build has them. The session is made forgiving: a line that
 // cannot run is reported and forgotten, and the status is that of the last command carried out.
-void RunInteractive(ConsoleSession& session, const HistorySettings& history);
+// Ctrl-C during a line's run stops it after the test running then, through filter (the driver's
+// filter), and returns to the prompt; a second Ctrl-C ends the console.
+void RunInteractive(ConsoleSession& session, const HistorySettings& history,
+                    SelectionFilter& filter);
 
 }  // namespace vorn_console

@@ -6,6 +6,7 @@
 
 #include <Vorn/ExceptionDescription.h>
 #include <Vorn/TestRegistry.h>
+#include "EscapedText.h"
 
 namespace vorn_console {
 
@@ -18,7 +19,7 @@ bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& err
     platform::DynamicLibrary module;
     std::string error;
     if (!module.Load(file, error)) {
-      errors << "vorn-console: cannot load module: " << error << std::endl;
+      errors << "vorn-console: cannot load module: " << EscapedText(error) << std::endl;
       return false;
     }
     modules_.push_back(std::move(module));
@@ -29,7 +30,8 @@ bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& err
   } catch (...) {
     const Vorn::ExceptionDescription thrown = Vorn::DescribeCurrentException();
     errors << "vorn-console: installing the registered tests failed: "
-           << (thrown.kind == Vorn::ErrorKind::kOther ? "an unknown exception" : thrown.what)
+           << (thrown.kind == Vorn::ErrorKind::kOther ? "an unknown exception"
+                                                      : EscapedText(thrown.what))
            << std::endl;
     return false;
   }
@@ -37,7 +39,7 @@ bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& err
   const std::vector<UTF16String> duplicates = Vorn::TestRegistry::DuplicateNames();
   for (const UTF16String& name : duplicates) {
     errors << "vorn-console: " << (strict ? "error" : "warning") << ": more than one test is named "
-           << tessil::utility::UTF16ToUTF8(name) << std::endl;
+           << EscapedText(name) << std::endl;
   }
   return !strict || duplicates.empty();
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "EscapedText.h"
+
 namespace vorn_console {
 namespace {
 
@@ -25,8 +27,6 @@ int Rank(ExitStatus status) {
   }
   return 5;
 }
-
-std::string Utf8(const UTF16String& text) { return tessil::utility::UTF16ToUTF8(text); }
 
 // Tells whether case a was quicker than case b; of two as quick, the later one counts as quicker,
 // so that the earlier one is kept.
@@ -66,15 +66,15 @@ void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
     if (progress_) progress_->Erase();
     for (const Vorn::FailedCheck& check : result.checks) {
       *errors_ << check.file << ':' << check.line
-               << ": failure: " << Utf8(result.name.qualifiedName) << ": " << Utf8(check.text)
-               << '\n';
+               << ": failure: " << EscapedText(result.name.qualifiedName) << ": "
+               << EscapedText(check.text) << '\n';
     }
     errors_->flush();
   }
   if (result.outcome == Vorn::CaseOutcome::kSkipped) {
     if (progress_) progress_->Erase();
-    *errors_ << "vorn-console: skipped: " << Utf8(result.name.qualifiedName) << ": "
-             << Utf8(result.message) << std::endl;
+    *errors_ << "vorn-console: skipped: " << EscapedText(result.name.qualifiedName) << ": "
+             << EscapedText(result.message) << std::endl;
   } else if (result.outcome == Vorn::CaseOutcome::kFailed && options_.retry) {
     retries_.push_back(result.name);
   } else if (result.outcome != Vorn::CaseOutcome::kPassed) {
@@ -106,11 +106,11 @@ void RunResults::Note(const Vorn::CaseResult& result) {
   }
   if (progress_) progress_->Erase();
   std::ostream& out = *errors_;
-  out << "vorn-console: " << Utf8(result.name.qualifiedName) << " ended the run with ";
+  out << "vorn-console: " << EscapedText(result.name.qualifiedName) << " ended the run with ";
   if (result.errorKind == Vorn::ErrorKind::kStandardException) {
-    out << result.errorType << ": " << result.errorWhat;
+    out << EscapedText(result.errorType) << ": " << EscapedText(result.errorWhat);
   } else if (!result.errorType.empty()) {
-    out << "an exception of type " << result.errorType;
+    out << "an exception of type " << EscapedText(result.errorType);
   } else {
     out << "an exception of unknown type";
   }
@@ -123,7 +123,7 @@ void RunResults::OnRunEnd(const Vorn::RunSummary& summary) {
   failedTotal_ += static_cast<std::uint64_t>(summary.failed);
   const bool otherShards = options_.filter != nullptr && options_.filter->Dealt();
   if (summary.run == 0 && summary.skipped == 0 && !options_.allowEmpty && !otherShards) {
-    *errors_ << "vorn-console: no test matches " << Utf8(summary.path) << std::endl;
+    *errors_ << "vorn-console: no test matches " << EscapedText(summary.path) << std::endl;
     Raise(kExitNoTestMatched);
   }
   if (options_.slowest != 0 && summary.run != 0) WriteSlowest();
@@ -134,13 +134,13 @@ void RunResults::WriteSlowest() {
     return Quicker(b.duration, b.order, a.duration, a.order);
   });
   std::ostream& out = *errors_;
-  out << "vorn-console: the slowest " << slowest_.size() << " of the tests run for '" << Utf8(path_)
-      << "':" << std::endl;
+  out << "vorn-console: the slowest " << slowest_.size() << " of the tests run for '"
+      << EscapedText(path_) << "':" << std::endl;
   for (const Timing& timing : slowest_) {
     char milliseconds[32];
     std::snprintf(milliseconds, sizeof milliseconds, "%10.3f ms",
                   static_cast<double>(timing.duration.count()) / 1e6);
-    out << milliseconds << "  " << Utf8(timing.name) << std::endl;
+    out << milliseconds << "  " << EscapedText(timing.name) << std::endl;
   }
   slowest_.clear();
 }
@@ -148,8 +148,9 @@ void RunResults::WriteSlowest() {
 void RunResults::OnListenerError(const Vorn::ListenerError& error) {
   if (progress_) progress_->Erase();
   *errors_ << "vorn-console: a run listener failed in " << error.event << " ("
-           << (error.errorType.empty() ? std::string("unknown error") : error.errorType)
-           << (error.errorWhat.empty() ? "" : ": ") << error.errorWhat
+           << (error.errorType.empty() ? std::string("unknown error")
+                                       : EscapedText(error.errorType))
+           << (error.errorWhat.empty() ? "" : ": ") << EscapedText(error.errorWhat)
            << "); the results of this run are incomplete" << std::endl;
   Raise(kExitError);
 }
@@ -166,7 +167,7 @@ void RunResults::Settle(const Vorn::CaseName& name, std::size_t failures, bool p
     return;
   }
   if (failedTotal_ != 0) --failedTotal_;
-  *errors_ << "vorn-console: flaky: " << Utf8(name.qualifiedName) << " failed " << failures
+  *errors_ << "vorn-console: flaky: " << EscapedText(name.qualifiedName) << " failed " << failures
            << " time(s), then passed" << std::endl;
 }
 

@@ -36,8 +36,9 @@ std::optional<RunnerEnvironment> ReadRunnerEnvironment(std::ostream& errors) {
     const std::string index = Variable(kShardIndex);
     environment.shard = ParseShard(index + "/" + total);
     if (!environment.shard) {
-      errors << "vorn-console: " << kShardIndex << "='" << index << "' and " << kTotalShards << "='"
-             << total << "' name no shard: both are counts, the index below the total" << std::endl;
+      errors << "vorn-console: " << kShardIndex << "='" << EscapedText(index) << "' and "
+             << kTotalShards << "='" << EscapedText(total)
+             << "' name no shard: both are counts, the index below the total" << std::endl;
       return std::nullopt;
     }
   }
@@ -101,12 +102,14 @@ bool StartRunnerSession(const RunnerEnvironment& environment, std::ostream& erro
   std::string error;
   if (!environment.prematureExitFile.empty() &&
       !platform::TouchFile(environment.prematureExitFile, error)) {
-    errors << "vorn-console: cannot create the premature-exit file " << error << std::endl;
+    errors << "vorn-console: cannot create the premature-exit file " << EscapedText(error)
+           << std::endl;
     return false;
   }
   if (environment.shard && !environment.shardStatusFile.empty() &&
       !platform::TouchFile(environment.shardStatusFile, error)) {
-    errors << "vorn-console: cannot touch the shard status file " << error << std::endl;
+    errors << "vorn-console: cannot touch the shard status file " << EscapedText(error)
+           << std::endl;
     return false;
   }
   return true;
@@ -116,7 +119,8 @@ bool EndRunnerSession(const RunnerEnvironment& environment, std::ostream& errors
   std::string error;
   if (!environment.prematureExitFile.empty() &&
       !platform::RemoveFile(environment.prematureExitFile, error)) {
-    errors << "vorn-console: cannot remove the premature-exit file " << error << std::endl;
+    errors << "vorn-console: cannot remove the premature-exit file " << EscapedText(error)
+           << std::endl;
     return false;
   }
   return true;

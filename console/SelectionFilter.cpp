@@ -69,6 +69,7 @@ void SelectionFilter::SetTags(const std::vector<std::string>& tags,
 }
 
 bool SelectionFilter::NameTaken(const UTF16String& qualifiedName) const {
+  if (stop_ && stop_()) return false;
   if (exact_ && !Vorn::TestFilter::Selects(selection_, qualifiedName, true)) return false;
   for (const UTF16String& exclude : excludes_) {
     if (Vorn::TestFilter::Selects(exclude, qualifiedName, exact_)) return false;

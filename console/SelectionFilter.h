@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Vorn/TestFilter.h>
@@ -39,6 +41,10 @@ class SelectionFilter : public Vorn::TestFilter {
   bool Accepts(const UTF16String& qualifiedName) override;
   bool AcceptsCase(const Vorn::TestCaseBase& testCase, const UTF16String& qualifiedName) override;
 
+  // Makes the filter refuse every case while stop answers true, so that a run asked to stop runs
+  // no further case; an empty function takes the filter back to the options alone.
+  void SetStop(std::function<bool()> stop) { stop_ = std::move(stop); }
+
   // Tells whether the last walk dealt cases out to the shards: a run of it that ran none had
   // cases, all of them another shard's.
   bool Dealt() const { return shard_ && dealt_ != 0; }
@@ -60,6 +66,7 @@ class SelectionFilter : public Vorn::TestFilter {
   std::optional<Shard> shard_;
   UTF16String selection_;
   std::size_t dealt_ = 0;
+  std::function<bool()> stop_;
 };
 
 }  // namespace vorn_console

@@ -7,6 +7,7 @@
 
 #include <ConsolePlatform/FileWatcher.h>
 #include <ConsolePlatform/Interrupt.h>
+#include "EscapedText.h"
 
 #include "ExitStatus.h"
 
@@ -100,7 +101,7 @@ int RunWatch(const WatchSettings& settings, std::ostream& errors) {
     platform::ChildProcess child;
     std::string error;
     if (!child.Start(program, plainRun, kRoundReportVariable, error)) {
-      errors << "vorn-console: cannot start a round: " << error << std::endl;
+      errors << "vorn-console: cannot start a round: " << EscapedText(error) << std::endl;
       return kExitError;
     }
     int status = 0;

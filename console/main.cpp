@@ -75,6 +75,10 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
   // Set on the driver until Terminate, which forgets it with the driver.
   std::optional<vorn_console::SelectionFilter> filter =
       vorn_console::SelectionFilter::FromOptions(options);
+  // At a terminal a filter is always set: Ctrl-C stops a run through it.
+  const bool interactive = options.lines.empty() && !options.listCases &&
+                           options.runCases.empty() && vorn_console::platform::IsTerminal(0);
+  if (interactive && !filter) filter.emplace(false, std::vector<UTF16String>(), std::nullopt);
   vorn_console::ExitStatus status = vorn_console::kExitOk;
   Vorn::UnitTesting::Initialize();
   if (filter) Vorn::TestDriver::Instance()->SetFilter(&*filter);
@@ -117,11 +121,11 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
       for (const std::string& line : options.lines) {
         if (!session.RunLine(line)) break;
       }
-    } else if (vorn_console::platform::IsTerminal(0)) {
+    } else if (interactive) {
       vorn_console::HistorySettings history;
       history.keep = !options.noHistory;
       history.file = options.historyFile;
-      vorn_console::RunInteractive(session, history);
+      vorn_console::RunInteractive(session, history, *filter);
     } else {
       session.RunLines(std::cin, "");
     }

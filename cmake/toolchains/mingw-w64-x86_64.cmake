@@ -3,6 +3,12 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(VORN_MINGW_TRIPLET x86_64-w64-mingw32)
+
+# The cross compiler and Wine, from the project's package list (once, not in each try_compile).
+if(NOT CMAKE_IN_TRY_COMPILE)
+  include(${CMAKE_CURRENT_LIST_DIR}/../VornSystemPackages.cmake)
+  vorn_ensure_system_packages(windows)
+endif()
 set(CMAKE_C_COMPILER ${VORN_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VORN_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${VORN_MINGW_TRIPLET}-windres)

@@ -2,9 +2,8 @@
 //
 // The tree it adds:
 //   Crash   Before (writes a line and passes), Segv (writes without a line end, then writes
-//           through a null pointer), Abort (abort()), Fpe (raises SIGFPE), Stack (recurses until
+//           through a null pointer), Abort (abort()), Fpe (divides by zero), Stack (recurses until
 //           the stack overflows), After (passes; never reached)
-#include <csignal>
 #include <cstdlib>
 
 #include <Vorn/VornUnitTesting.h>
@@ -33,7 +32,14 @@ void Segv(Vorn::TestContext& context) {
 
 void Abort(Vorn::TestContext&) { std::abort(); }
 
-void Fpe(Vorn::TestContext&) { std::raise(SIGFPE); }
+// An integer division by zero: SIGFPE on POSIX systems, EXCEPTION_INT_DIVIDE_BY_ZERO on Windows.
+// Both operands volatile, so that no build type can work the quotient out without dividing.
+void Fpe(Vorn::TestContext&) {
+  volatile int one = 1;
+  volatile int zero = 0;
+  volatile int quotient = one / zero;
+  static_cast<void>(quotient);
+}
 
 // Deeper than any stack; the volatile array keeps each frame.
 int Recurse(int depth) {

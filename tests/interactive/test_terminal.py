@@ -1,11 +1,13 @@
 """vorn-console at a terminal: completion, history, Ctrl-C, escaped echo and the exit status."""
 import os
+import signal
+import time
 import tempfile
 import unittest
 
 from console_driver import (CONSOLE_MODULE, CTRL_C, CTRL_D, CTRL_V, ENTER, ESC, EXAMPLE_MODULE,
-                            PROMPT, TAB, UP, Terminal, mask_ticks, modules_arguments, plain_run,
-                            test_environment)
+                            PROMPT, SLOW_MODULE, TAB, UP, Terminal, mask_ticks, modules_arguments,
+                            plain_run, test_environment)
 
 MODULES = [EXAMPLE_MODULE, CONSOLE_MODULE]
 
@@ -130,6 +132,41 @@ class Interrupt(TerminalCase):
         self.assertSameOutput(terminal, ["test.list Clefs"])
 
 
+    def test_ctrl_c_during_a_run_stops_it_after_the_running_test_and_the_prompt_comes_back(self):
+        terminal = self.start(["--module", SLOW_MODULE])
+        terminal.type_line(b"test.run Slow" + ENTER)
+        terminal.expect(b"slow: first started")
+        terminal.send(CTRL_C)
+        terminal.expect(b"vorn-console: interrupted: the line stopped after the test that was "
+                        b"running\r\n")
+        terminal.type_line(b"test.list Clefs" + ENTER)
+        terminal.type_line(CTRL_D)
+        # The status is that of the last command carried out; the interrupted run passed.
+        self.assertEqual(terminal.wait(), 0)
+        output = mask_ticks(terminal.stdout()).decode("utf-8")
+        listing, _ = plain_run(MODULES, ["test.list Clefs"])
+        self.assertEqual(output,
+                         "Running tests (Slow):\n"
+                         "---------------------\n"
+                         "Running: Slow.First\n"
+                         "Test: root.Slow.First\n"
+                         "Elapsed Time: N clock ticks.\n\n\n"
+                         "Test Summary:\n"
+                         "    1 test(s) were run.\n"
+                         "    0 test(s) failed.\n" + listing.decode("utf-8"))
+
+    def test_a_second_ctrl_c_during_a_run_ends_the_console(self):
+        terminal = self.start(["--module", SLOW_MODULE])
+        terminal.type_line(b"test.run Slow.First" + ENTER)
+        terminal.expect(b"slow: first started")
+        terminal.send(CTRL_C)
+        # Two Ctrl-C that come before the console has taken the first are one signal.
+        terminal.expect(b"^C")
+        time.sleep(0.5)
+        terminal.send(CTRL_C)
+        self.assertEqual(terminal.wait(), -signal.SIGINT)
+
+
 class EscapedEcho(TerminalCase):
     def test_an_error_shows_the_escape_bytes_of_the_line_escaped(self):
         terminal = self.start()
@@ -141,6 +178,19 @@ class EscapedEcho(TerminalCase):
         message = message[:message.index(b"\r\n")]
         self.assertNotIn(ESC, message)
         self.assertNotIn(b"\x07", message)
+
+
+    def test_a_line_typed_with_bytes_that_are_not_utf8_is_reported_not_cut(self):
+        terminal = self.start()
+        # C3 begins a character that "(" does not go on with; FF begins none.
+        terminal.type_line(b"test.run caf\xc3(" + ENTER)
+        terminal.expect(b"vorn-console: the line is not valid UTF-8: test.run caf\\xc3(\r\n")
+        terminal.type_line(b"test.list Mix\xffed" + ENTER)
+        terminal.expect(b"vorn-console: the line is not valid UTF-8: test.list Mix\\xffed\r\n")
+        terminal.type_line(b"test.list Clefs" + ENTER)
+        terminal.type_line(CTRL_D)
+        self.assertEqual(terminal.wait(), 0)
+        self.assertSameOutput(terminal, ["test.list Clefs"])
 
 
 class Status(TerminalCase):

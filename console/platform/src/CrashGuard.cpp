@@ -1,5 +1,6 @@
-// Crash handlers: signal handlers on an alternate stack, or an unhandled-exception filter, that
-// call back once and then let the crash end the process.
+// Crash handlers: signal handlers on an alternate stack, or on Windows an unhandled-exception
+// filter, a stack-overflow handler and signal handlers, that call back once and then let the crash
+// end the process.
 #include "ConsolePlatform/CrashGuard.h"
 
 #include <atomic>
@@ -44,6 +45,27 @@ std::atomic<bool> entered{false};
 
 void CallBack(const char* how) noexcept {
   if (!entered.exchange(true) && crashCallback != nullptr) crashCallback(how, crashData);
+}
+
+// The signals caught, and how they are named (on Windows SIGABRT only: see Install).
+struct Handled {
+  int signal;
+  const char* how;
+};
+constexpr Handled kHandled[] = {{SIGSEGV, "SIGSEGV (segmentation fault)"},
+#if defined(SIGBUS)
+                                {SIGBUS, "SIGBUS (bus error)"},
+#endif
+                                {SIGFPE, "SIGFPE (floating-point exception)"},
+                                {SIGILL, "SIGILL (illegal instruction)"},
+                                {SIGABRT, "SIGABRT (aborted)"}};
+constexpr std::size_t kHandledCount = sizeof kHandled / sizeof kHandled[0];
+
+const char* SignalName(int signal) {
+  for (const Handled& handled : kHandled) {
+    if (handled.signal == signal) return handled.how;
+  }
+  return "a fatal signal";
 }
 
 #if defined(_WIN32)
@@ -92,34 +114,71 @@ LONG WINAPI OnException(EXCEPTION_POINTERS* pointers) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// A stack overflow leaves the thread too little stack to look for handlers, let alone to run the
+// callback: a vectored handler, called first, hands the callback to a thread waiting for it on a
+// stack of its own, and ends the process with the exception code once it is done.
+PVOID overflowHandler = nullptr;
+HANDLE overflowThread = nullptr;
+HANDLE overflowStart = nullptr;  // set to run the callback, or to end the thread
+HANDLE overflowDone = nullptr;
+std::atomic<bool> overflowed{false};
+constexpr SIZE_T kOverflowThreadStack = 256 * 1024;
+
+DWORD WINAPI OverflowThread(LPVOID) {
+  WaitForSingleObject(overflowStart, INFINITE);
+  if (overflowed) CallBack(Describe(EXCEPTION_STACK_OVERFLOW));
+  SetEvent(overflowDone);
+  return 0;
+}
+
+LONG WINAPI OnOverflow(EXCEPTION_POINTERS* pointers) {
+  const DWORD code = pointers->ExceptionRecord->ExceptionCode;
+  if (code != EXCEPTION_STACK_OVERFLOW || overflowed.exchange(true)) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  SetEvent(overflowStart);
+  WaitForSingleObject(overflowDone, INFINITE);
+  TerminateProcess(GetCurrentProcess(), code);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 void OnAbort(int) {
-  CallBack("SIGABRT (aborted)");
+  CallBack(SignalName(SIGABRT));
   std::signal(SIGABRT, SIG_DFL);
   std::raise(SIGABRT);
 }
 
 void Install() {
+  overflowed = false;
+  overflowStart = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  overflowDone = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  overflowThread = CreateThread(nullptr, kOverflowThreadStack, &OverflowThread, nullptr,
+                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (overflowThread != nullptr) overflowHandler = AddVectoredExceptionHandler(1, &OnOverflow);
   previousFilter = SetUnhandledExceptionFilter(&OnException);
+  // SIGABRT only: the runtime hands a hardware fault to a SIGSEGV, SIGILL or SIGFPE handler
+  // before the filter, which names it by its exception code.
   previousAbort = std::signal(SIGABRT, &OnAbort);
 }
 
 void Uninstall() {
-  SetUnhandledExceptionFilter(previousFilter);
   std::signal(SIGABRT, previousAbort);
+  SetUnhandledExceptionFilter(previousFilter);
+  if (overflowHandler != nullptr) RemoveVectoredExceptionHandler(overflowHandler);
+  overflowHandler = nullptr;
+  if (overflowThread != nullptr) {
+    SetEvent(overflowStart);
+    WaitForSingleObject(overflowThread, INFINITE);
+    CloseHandle(overflowThread);
+    overflowThread = nullptr;
+  }
+  for (HANDLE* event : {&overflowStart, &overflowDone}) {
+    if (*event != nullptr) CloseHandle(*event);
+    *event = nullptr;
+  }
 }
 
 #else
-
-struct Handled {
-  int signal;
-  const char* how;
-};
-constexpr Handled kHandled[] = {{SIGSEGV, "SIGSEGV (segmentation fault)"},
-                                {SIGBUS, "SIGBUS (bus error)"},
-                                {SIGFPE, "SIGFPE (floating-point exception)"},
-                                {SIGILL, "SIGILL (illegal instruction)"},
-                                {SIGABRT, "SIGABRT (aborted)"}};
-constexpr std::size_t kHandledCount = sizeof kHandled / sizeof kHandled[0];
 
 struct sigaction previousActions[kHandledCount];
 stack_t previousStack;
@@ -127,11 +186,7 @@ char* alternateStack = nullptr;
 constexpr std::size_t kAlternateStackSize = 256 * 1024;
 
 void OnSignal(int signal, siginfo_t*, void*) {
-  const char* how = "a fatal signal";
-  for (const Handled& handled : kHandled) {
-    if (handled.signal == signal) how = handled.how;
-  }
-  CallBack(how);
+  CallBack(SignalName(signal));
   // SA_RESETHAND gave the signal its default handling back. Raised again, it waits while the
   // handler blocks it and ends the process when the handler returns; a fault caught here comes
   // again from the same instruction.

@@ -27,10 +27,13 @@ namespace platform {
 namespace {
 
 std::atomic<bool> caught{false};
+std::atomic<bool> passSecond{false};
 HANDLE wakeEvent = nullptr;
 
 BOOL WINAPI OnControl(DWORD type) {
   if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+  // FALSE hands the event on to the next handler, in the end the default one.
+  if (passSecond && caught) return FALSE;
   caught = true;
   if (wakeEvent != nullptr) SetEvent(wakeEvent);
   return TRUE;
@@ -38,8 +41,9 @@ BOOL WINAPI OnControl(DWORD type) {
 
 }  // namespace
 
-InterruptCatcher::InterruptCatcher() {
+InterruptCatcher::InterruptCatcher(bool secondPassesThrough) {
   caught = false;
+  passSecond = secondPassesThrough;
   wakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(&OnControl, TRUE);
 }
@@ -116,7 +120,7 @@ void Drain() {
 
 }  // namespace
 
-InterruptCatcher::InterruptCatcher() {
+InterruptCatcher::InterruptCatcher(bool secondPassesThrough) {
   caught = 0;
   int ends[2];
   if (pipe(ends) == 0) {
@@ -130,8 +134,9 @@ InterruptCatcher::InterruptCatcher() {
   struct sigaction action {};
   action.sa_handler = &OnInterrupt;
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a blocking read of the terminal returns with EINTR.
-  action.sa_flags = 0;
+  // No SA_RESTART: a blocking read of the terminal returns with EINTR. With SA_RESETHAND the
+  // handler is the default one again once it has run.
+  action.sa_flags = secondPassesThrough ? static_cast<int>(SA_RESETHAND) : 0;
   sigaction(SIGINT, &action, &previousAction);
 }
 

@@ -9,7 +9,8 @@ namespace vorn_console {
 namespace platform {
 
 // Told how the process crashed, such as "SIGSEGV (segmentation fault)". It runs in a signal
-// handler (an unhandled-exception filter or a SIGABRT handler on Windows), on a stack of its own,
+// handler (on Windows an unhandled-exception filter, a signal handler, or after a stack overflow a
+// thread of the guard's own while the crashed thread waits), on a stack of its own,
 // while the crashed code is stopped wherever it was: it may only do async-signal-safe work, such
 // as writing bytes prepared in advance. It must not throw.
 using CrashCallback = void (*)(const char* how, void* data) noexcept;
@@ -21,10 +22,11 @@ struct CrashPiece {
 };
 
 // While an object lives, a crash of the process (SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT; on
-// Windows an access violation or another fatal structured exception, and SIGABRT) first calls the
-// callback once, then ends the process as the crash would have: with the same signal, whose
-// default handling is restored and the signal raised again, or on Windows with the exception code
-// as the exit status. A stack overflow is caught too, on an alternate signal stack. The previous
+// Windows an access violation, a stack overflow or another fatal structured exception, and
+// SIGABRT) first calls the callback once, then ends the process as the crash would have:
+// with the same signal, whose default handling is restored and the signal raised again, or on
+// Windows with the exception code as the exit status. A stack overflow is caught too, on an
+// alternate signal stack (on Windows, on the guard's own thread). The previous
 // handling comes back when the object is destroyed. At most one lives at a time. In builds with
 // AddressSanitizer or ThreadSanitizer the sanitizer keeps its own handlers and the guard installs
 // nothing.

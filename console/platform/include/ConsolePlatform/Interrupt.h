@@ -9,10 +9,12 @@ namespace platform {
 // While an object lives, Ctrl-C (SIGINT; the console's Ctrl-C and Ctrl-Break events on Windows)
 // no longer ends the program: it is noted, makes a blocking read of the terminal return early, and
 // wakes the waits of FileWatcher and ChildProcess. The previous handling comes back when the object
-// is destroyed. At most one lives at a time.
+// is destroyed. At most one lives at a time. Made to let a second Ctrl-C through, it catches the
+// first one only: the next one gets the system's default handling, which ends the program, so
+// that a person can still stop what does not stop by itself.
 class InterruptCatcher {
  public:
-  InterruptCatcher();
+  explicit InterruptCatcher(bool secondPassesThrough = false);
   InterruptCatcher(const InterruptCatcher&) = delete;
   InterruptCatcher& operator=(const InterruptCatcher&) = delete;
   ~InterruptCatcher();
