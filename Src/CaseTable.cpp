@@ -116,7 +116,19 @@ void CaseTable::Impl::Prepare() {
   prepared = true;
 }
 
-CaseTable::~CaseTable() { delete impl_; }
+CaseTable::~CaseTable() {
+  if (impl_ == nullptr) return;
+  // The module is being unloaded: its factories go with it.
+  for (const auto& [factory, topLevel] : impl_->factories) {
+    try {
+      TestRegistry::UnregisterTest(tessil::utility::AsciiToUTF16(std::string(topLevel).c_str()),
+                                   factory);
+    } catch (...) {
+      // Out of memory: this registration stays behind.
+    }
+  }
+  delete impl_;
+}
 
 void CaseTable::Impl::Add(const CaseEntry& entry, const void* row) {
   cases.push_back(Case{&entry, row});

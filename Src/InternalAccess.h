@@ -22,6 +22,9 @@ class InternalAccess {
   InternalAccess() = delete;
 
   static void Select(TestContext& context, const UTF16String& path) { context.Select(path); }
+  static void SetTraceOut(TestContext& context, tessil::UTF16OutputStream& stream) {
+    context.traceOut_ = &stream;
+  }
   static void SelectCases(TestContext& context, const std::vector<UTF16String>& qualifiedNames) {
     context.SelectCases(qualifiedNames);
   }

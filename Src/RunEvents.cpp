@@ -3,8 +3,10 @@
 #include "RunEvents.h"
 #include "InternalAccess.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "RunOrder.h"
 #include "SelectedCases.h"
 #include "TestLog.h"
 #include "Vorn/ExceptionDescription.h"
@@ -57,10 +59,17 @@ void ReadFailedChecks(const UTF16String& message, std::vector<FailedCheck>& chec
 }  // namespace
 
 RunStart::RunStart(const UTF16String& path, const UTF16String& selection, TestSuite& root,
-                   const TestContext& context)
-    : path_(&path), selection_(&selection), root_(&root), context_(&context) {}
+                   const TestContext& context, const RunOrder* order,
+                   std::optional<std::uint64_t> shuffleSeed)
+    : path_(&path),
+      selection_(&selection),
+      root_(&root),
+      context_(&context),
+      order_(order),
+      shuffleSeed_(shuffleSeed) {}
 
 std::size_t RunStart::SelectedCount() const {
+  if (order_ != nullptr) return order_->names.size();
   if (!counted_) {
     SelectedCases walk(*context_);
     Access::StartFilter(*context_);
@@ -72,6 +81,7 @@ std::size_t RunStart::SelectedCount() const {
 }
 
 std::vector<CaseName> RunStart::SelectedCaseNames() const {
+  if (order_ != nullptr) return order_->names;
   SelectedCases walk(*context_, true);
   Access::StartFilter(*context_);
   root_->Accept(walk);
@@ -83,8 +93,13 @@ std::vector<CaseName> RunStart::SelectedCaseNames() const {
 }
 
 RunEvents::RunEvents(const std::vector<TestListener*>& listeners, TestSuite& root,
-                     TestContext& context)
-    : listeners_(listeners), root_(&root), context_(&context) {}
+                     TestContext& context, const RunOrder* order,
+                     std::optional<std::uint64_t> shuffleSeed)
+    : listeners_(listeners),
+      root_(&root),
+      context_(&context),
+      order_(order),
+      shuffleSeed_(shuffleSeed) {}
 
 RunEvents::~RunEvents() = default;
 
@@ -122,7 +137,7 @@ void RunEvents::Send(const char* event, const Call& call) {
 void RunEvents::RunStarts(const UTF16String& path) {
   path_ = path;
   selection_ = TestNames::Normalise(path);
-  const RunStart start(path_, selection_, *root_, *context_);
+  const RunStart start(path_, selection_, *root_, *context_, order_, shuffleSeed_);
   Send("OnRunStart", [&start](TestListener& listener) { listener.OnRunStart(start); });
 }
 
@@ -136,7 +151,7 @@ void RunEvents::CaseStarts(const UTF16String& qualifiedName, std::size_t nameSta
 
 void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
                          const UTF16String& log, const ExceptionDescription& thrown,
-                         const UTF16String* skipReason) {
+                         const UTF16String* skipReason, bool redirected) {
   result_.duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::steady_clock::now() - caseStart_);
   result_.elapsedTicks = record.log.Elapsed();
@@ -148,6 +163,7 @@ void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
                     : result_.errorKind == ErrorKind::kTestFailure ? CaseOutcome::kFailed
                                                                    : CaseOutcome::kError;
   result_.log.assign(log);
+  result_.streamRedirected = redirected;
   // The failure or error line is all the log holds after its elapsed line.
   const UTF16String& lines = record.log.Lines();
   if (skipReason != nullptr) {
@@ -175,7 +191,14 @@ void RunEvents::RunEnds() {
   summary.run = static_cast<std::int64_t>(Access::Passed(*context_).size()) + summary.failed;
   summary.skipped = static_cast<std::int64_t>(Access::Skipped(*context_).size());
   summary.terminated = Access::Terminated(*context_);
-  if (summary.terminated && last_ != nullptr) {
+  if (summary.terminated && last_ != nullptr && order_ != nullptr) {
+    // The cases after it in the run's own order.
+    const auto last = std::find(order_->cases.begin(), order_->cases.end(), last_);
+    if (last != order_->cases.end()) {
+      summary.unrun.assign(order_->names.begin() + (last - order_->cases.begin()) + 1,
+                           order_->names.end());
+    }
+  } else if (summary.terminated && last_ != nullptr) {
     // A walk of its own: the run's walk stops right after the case that ended it.
     SelectedCases walk(*context_, *last_);
     Access::StartFilter(*context_);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include <tessil/UTF16String.h>
@@ -15,6 +16,7 @@
 
 namespace Vorn {
 
+struct RunOrder;
 struct TestLog;
 
 // The events of one run request, made only when a listener is registered. Keeps its own list of
@@ -23,7 +25,10 @@ struct TestLog;
 // the context are not owned and outlive the object.
 class RunEvents {
  public:
-  RunEvents(const std::vector<TestListener*>& listeners, TestSuite& root, TestContext& context);
+  // With order, the run runs the cases of order in its order (drawn from shuffleSeed) rather
+  // than those of a walk; the order, too, outlives the object.
+  RunEvents(const std::vector<TestListener*>& listeners, TestSuite& root, TestContext& context,
+            const RunOrder* order = nullptr, std::optional<std::uint64_t> shuffleSeed = {});
   RunEvents(const RunEvents&) = delete;
   RunEvents& operator=(const RunEvents&) = delete;
   ~RunEvents();
@@ -35,9 +40,10 @@ class RunEvents {
   void CaseStarts(const UTF16String& qualifiedName, std::size_t nameStart);
   // Stops the clock and sends OnCaseEnd for the case just run, with its record, the whole text of
   // its log, what its body threw (kind kNone when it passed or skipped) and, for a case that
-  // skipped itself, its reason (null otherwise).
+  // skipped itself, its reason (null otherwise); redirected tells that the body gave the trace
+  // stream another buffer, which the runner has put back.
   void CaseEnds(const TestCaseBase& testCase, const TestLog& record, const UTF16String& log,
-                const ExceptionDescription& thrown, const UTF16String* skipReason);
+                const ExceptionDescription& thrown, const UTF16String* skipReason, bool redirected);
   // Sends OnRunEnd, with the selected cases left unrun when the run was terminated.
   void RunEnds();
 
@@ -50,6 +56,8 @@ class RunEvents {
   std::vector<TestListener*> listeners_;
   TestSuite* root_;
   TestContext* context_;
+  const RunOrder* order_;
+  std::optional<std::uint64_t> shuffleSeed_;
   UTF16String path_;
   UTF16String selection_;
   // Reused for every case, so that the strings keep their storage.

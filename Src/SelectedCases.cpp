@@ -2,6 +2,7 @@
 #include "SelectedCases.h"
 #include "InternalAccess.h"
 #include "MacroCase.h"
+#include "Vorn/TestTags.h"
 
 namespace Vorn {
 
@@ -32,6 +33,7 @@ bool SelectedCases::Visit(TestCaseBase& testCase) {
     if (locating_) {
       CaseInfo info;
       info.name = CaseName{qualifiedName_, std::move(name)};
+      info.tags = TestTags::Of(testCase);
       if (const auto* macroCase = dynamic_cast<const detail::MacroCase*>(&testCase)) {
         info.file = macroCase->Entry().file;
         info.line = macroCase->Entry().line;
@@ -39,6 +41,7 @@ bool SelectedCases::Visit(TestCaseBase& testCase) {
       cases_.push_back(std::move(info));
     } else if (collecting_) {
       names_.push_back(CaseName{qualifiedName_, std::move(name)});
+      collected_.push_back(&testCase);
     }
   }
   return true;

@@ -30,6 +30,8 @@ class SelectedCases : public TestQualifier {
   std::size_t Count() const { return count_; }
   // Returns the collected names; empty when counting.
   std::vector<CaseName>& Names() { return names_; }
+  // Returns the cases of the collected names, in the same order.
+  std::vector<TestCaseBase*>& CollectedCases() { return collected_; }
   // Returns the collected cases with their places; empty unless locating.
   std::vector<CaseInfo>& Cases() { return cases_; }
 
@@ -40,6 +42,7 @@ class SelectedCases : public TestQualifier {
   bool locating_ = false;
   std::size_t count_ = 0;
   std::vector<CaseName> names_;
+  std::vector<TestCaseBase*> collected_;
   std::vector<CaseInfo> cases_;
   UTF16String qualifiedName_;
 };

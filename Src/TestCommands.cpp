@@ -12,7 +12,7 @@ void List::Invoke(const UTF16String& arguments, tessil::UTF16OutputStream& out) 
   TestDriver* driver = TestDriver::Instance();
   // Claimed before the stream is handed over: a refused request leaves the one in progress alone.
   TestRequest request(*driver);
-  driver->Context().SetTraceOut(out);
+  request.SetStream(out);
   request.List(arguments);
 }
 
@@ -23,7 +23,7 @@ tessil::console::Command* List::Create(const UTF16String& name, const UTF16Strin
 void Run::Invoke(const UTF16String& arguments, tessil::UTF16OutputStream& out) {
   TestDriver* driver = TestDriver::Instance();
   TestRequest request(*driver);
-  driver->Context().SetTraceOut(out);
+  request.SetStream(out);
   request.Run(arguments);
 }
 

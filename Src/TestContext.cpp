@@ -5,6 +5,7 @@
 
 #include "Contract.h"
 #include "MacroCase.h"
+#include "TestRequest.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFilter.h"
 #include "Vorn/TestNames.h"
@@ -25,7 +26,10 @@ constexpr std::u16string_view kFailedIndent = u"        ";
 TestContext::TestContext() = default;
 TestContext::~TestContext() = default;
 
-void TestContext::SetTraceOut(tessil::UTF16OutputStream& stream) { traceOut_ = &stream; }
+void TestContext::SetTraceOut(tessil::UTF16OutputStream& stream) {
+  RefuseDuringRequest();
+  traceOut_ = &stream;
+}
 
 tessil::UTF16OutputStream& TestContext::TraceOut() const {
   if (traceOut_ == nullptr) {

@@ -13,6 +13,7 @@
 #include "InternalAccess.h"
 #include "PrintBanner.h"
 #include "RunEvents.h"
+#include "RunOrder.h"
 #include "SelectedCases.h"
 #include "TestLister.h"
 #include "TestRunner.h"
@@ -34,18 +35,8 @@ std::atomic<std::uint64_t> driverSerial{0};
 
 // Raised from the claim of a request to its end.
 std::atomic<bool> requestInProgress{false};
-// Set on the thread of the request in progress: that request's stream, once its body has begun.
-thread_local tessil::UTF16OutputStream* requestStream = nullptr;
-thread_local bool requestOnThisThread = false;
 
-// Keeps the stream of the request in progress for its thread while the body runs.
-class StreamOfRequest {
- public:
-  explicit StreamOfRequest(tessil::UTF16OutputStream& stream) { requestStream = &stream; }
-  StreamOfRequest(const StreamOfRequest&) = delete;
-  StreamOfRequest& operator=(const StreamOfRequest&) = delete;
-  ~StreamOfRequest() { requestStream = nullptr; }
-};
+constexpr char kRefusal[] = "a test request is already in progress";
 
 // Returns the context to idle when a request ends, also when an exception leaves it, so that
 // the next request neither inherits this request's selection nor counts its results.
@@ -83,6 +74,7 @@ TestDriver* TestDriver::Instance() {
 }
 
 void TestDriver::Terminate() {
+  RefuseDuringRequest();
   CriticalSectionLock lock(Constants::kDriverLock);
   delete theDriver.load(std::memory_order_relaxed);
   theDriver.store(nullptr, std::memory_order_release);
@@ -90,7 +82,10 @@ void TestDriver::Terminate() {
 
 TestContext& TestDriver::Context() { return context_; }
 
-void TestDriver::SetFilter(TestFilter* filter) { context_.SetFilter(filter); }
+void TestDriver::SetFilter(TestFilter* filter) {
+  RefuseDuringRequest();
+  context_.SetFilter(filter);
+}
 
 TestFilter* TestDriver::Filter() const { return context_.Filter(); }
 
@@ -98,36 +93,34 @@ void TestDriver::SetIncludeDisabled(bool include) { context_.SetIncludeDisabled(
 
 bool TestDriver::IncludeDisabled() const { return context_.IncludeDisabled(); }
 
+void TestDriver::SetShuffle(std::optional<std::uint64_t> seed) { shuffle_ = seed; }
+
+std::optional<std::uint64_t> TestDriver::Shuffle() const { return shuffle_; }
+
 void TestDriver::AddTest(Test* test) { root_.AddTest(test); }
 
 void TestDriver::List(const UTF16String& path) { TestRequest(*this).List(path); }
 
 void TestDriver::Run(const UTF16String& path) { TestRequest(*this).Run(path); }
 
-TestRequest::TestRequest(TestDriver& driver) : driver_(driver) {
-  if (!requestInProgress.exchange(true, std::memory_order_acquire)) {
-    requestOnThisThread = true;
-    return;
-  }
-  // A test body that set its own stream before asking for the request would otherwise leave the
-  // request in progress writing to it, and the stream may be gone by then.
-  if (requestOnThisThread && requestStream != nullptr) {
-    TestContext& context = driver_.Context();
-    if (&context.TraceOut() != requestStream) context.SetTraceOut(*requestStream);
-  }
-  throw std::logic_error("a test request is already in progress");
+void RefuseDuringRequest() {
+  if (requestInProgress.load(std::memory_order_acquire)) throw std::logic_error(kRefusal);
 }
 
-TestRequest::~TestRequest() {
-  requestOnThisThread = false;
-  requestInProgress.store(false, std::memory_order_release);
+TestRequest::TestRequest(TestDriver& driver) : driver_(driver) {
+  if (requestInProgress.exchange(true, std::memory_order_acquire)) throw std::logic_error(kRefusal);
+}
+
+TestRequest::~TestRequest() { requestInProgress.store(false, std::memory_order_release); }
+
+void TestRequest::SetStream(tessil::UTF16OutputStream& stream) {
+  Access::SetTraceOut(driver_.Context(), stream);
 }
 
 void TestRequest::List(const UTF16String& path) {
   TestContext& context = driver_.Context();
   ResetOnExit reset(context);
   tessil::UTF16OutputStream& out = context.TraceOut();
-  const StreamOfRequest stream(out);
   PrintBanner(tessil::utility::AsciiToUTF16(kListTitle), path, out);
   Access::Select(context, path);
   Access::StartFilter(context);
@@ -160,19 +153,35 @@ void TestRequest::RunSelected(const UTF16String& shown,
   TestContext& context = driver_.Context();
   ResetOnExit reset(context);
   tessil::UTF16OutputStream& out = context.TraceOut();
-  const StreamOfRequest stream(out);
   PrintBanner(tessil::utility::AsciiToUTF16(kRunTitle), shown, out);
   Access::SetVerbose(context, true);
+  // A shuffled run takes its cases in the order of the tree, as the filter must see them, then
+  // runs them in the order drawn.
+  std::unique_ptr<RunOrder> order;
+  if (const std::optional<std::uint64_t> seed = driver_.Shuffle()) {
+    Access::StartFilter(context);
+    SelectedCases walk(context, true);
+    Access::Root(driver_).Accept(walk);
+    order.reset(new RunOrder{std::move(walk.CollectedCases()), std::move(walk.Names())});
+    Shuffle(*order, *seed);
+  }
   // Run events, only while a listener is registered.
   std::unique_ptr<RunEvents> events;
   if (std::any_of(listeners.begin(), listeners.end(),
                   [](const TestListener* listener) { return listener != nullptr; })) {
-    events.reset(new RunEvents(listeners, Access::Root(driver_), context));
+    events.reset(
+        new RunEvents(listeners, Access::Root(driver_), context, order.get(), driver_.Shuffle()));
     events->RunStarts(shown);
   }
-  Access::StartFilter(context);
   TestRunner runner(context, events.get());
-  Access::Root(driver_).Accept(runner);
+  if (order) {
+    for (std::size_t i = 0; i < order->cases.size(); ++i) {
+      if (!runner.RunListed(*order->cases[i], order->names[i])) break;
+    }
+  } else {
+    Access::StartFilter(context);
+    Access::Root(driver_).Accept(runner);
+  }
   out << std::endl;
   Access::PrintSummary(context);
   out.flush();

@@ -54,6 +54,11 @@ void TestQualifier::UpdateDisplayStart() {
   displayStart_ = TestNames::DisplayStart(path_);
 }
 
+void TestQualifier::SetPathOf(const UTF16String& qualifiedName, std::size_t nameLength) {
+  path_.assign(qualifiedName, 0, qualifiedName.size() - nameLength);
+  UpdateDisplayStart();
+}
+
 UTF16String TestQualifier::DisplayPath() const { return path_.substr(displayStart_); }
 
 UTF16String TestQualifier::QualifiedName(const TestCaseBase& testCase) const {

@@ -38,6 +38,9 @@ class TestQualifier : public TestVisitor {
   UTF16String QualifiedName(const TestCaseBase& testCase) const;
   // Sets out to the qualified name of a case named name, reusing out's storage.
   void FormQualifiedName(const UTF16String& name, UTF16String& out) const;
+  // Makes the path the suite path of a case met outside a walk: its qualified name up to its own
+  // name, which is nameLength units long.
+  void SetPathOf(const UTF16String& qualifiedName, std::size_t nameLength);
 
   UTF16String path_;
 

@@ -23,9 +23,21 @@ struct RegisteredTest {
   std::uint64_t installedInto = 0;
 };
 
+// Set when the table is destroyed, as the library is unloaded: a module unloaded after that has
+// no table left to leave. Constant-initialised and never destroyed itself.
+bool tableGone = false;
+
+struct Registrations {
+  Registrations() = default;
+  Registrations(const Registrations&) = delete;
+  Registrations& operator=(const Registrations&) = delete;
+  ~Registrations() { tableGone = true; }
+  std::map<UTF16String, RegisteredTest> entries;
+};
+
 std::map<UTF16String, RegisteredTest>& Table() {
-  static std::map<UTF16String, RegisteredTest> table;
-  return table;
+  static Registrations table;
+  return table.entries;
 }
 
 // Collects the qualified names met more than once.
@@ -54,7 +66,16 @@ void RegisterTest(const UTF16String& name, TestFactory factory) {
   Table().emplace(name, RegisteredTest{name, factory, nullptr, 0});
 }
 
+void UnregisterTest(const UTF16String& name, TestFactory factory) {
+  if (tableGone) return;
+  std::map<UTF16String, RegisteredTest>& table = Table();
+  const auto entry = table.find(name);
+  if (entry != table.end() && entry->second.factory == factory) table.erase(entry);
+}
+
 void InstallRegisteredTests() {
+  // Appending to the root suite while a request walks it would grow the children under the walk.
+  RefuseDuringRequest();
   TestDriver* driver = TestDriver::Instance();
   const std::uint64_t serial = CurrentDriverSerial();
   for (auto& [name, entry] : Table()) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <tessil/UTF16Stream.h>
 #include <tessil/UTF16String.h>
 
 #include "Vorn/TestDriver.h"
@@ -13,6 +14,12 @@ namespace Vorn {
 // Returns the serial number of the driver built last (1 for the first); 0 before any.
 std::uint64_t CurrentDriverSerial();
 
+// Throws std::logic_error("a test request is already in progress") while a request is in
+// progress, on any thread. The calls that would change what the request in progress relies on
+// (the stream, the filter, the tree, the driver itself) make it first, before they change
+// anything.
+void RefuseDuringRequest();
+
 // One listing or run request. Making it claims the driver for the request and the object's
 // lifetime, so that a request started while another one is in progress, by a test body or by
 // another thread, is refused before it touches the context: the two would share it. The driver is
@@ -20,14 +27,15 @@ std::uint64_t CurrentDriverSerial();
 class TestRequest {
  public:
   // Claims the driver; throws std::logic_error("a test request is already in progress") when
-  // another request holds it. Refused on the thread of the request in progress, it first gives
-  // the context back the stream of that request, in case the caller has just replaced it.
+  // another request holds it.
   explicit TestRequest(TestDriver& driver);
   TestRequest(const TestRequest&) = delete;
   TestRequest& operator=(const TestRequest&) = delete;
   // Releases the claim.
   ~TestRequest();
 
+  // Makes stream the destination of the request, as TestContext::SetTraceOut does outside one.
+  void SetStream(tessil::UTF16OutputStream& stream);
   // Lists the test cases that path selects, as TestDriver::List does.
   void List(const UTF16String& path);
   // Runs the test cases that path selects, as TestDriver::Run does.

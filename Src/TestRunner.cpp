@@ -2,6 +2,7 @@
 #include "TestRunner.h"
 
 #include <ostream>
+#include <streambuf>
 #include <string_view>
 
 #include <tessil/UTF16String.h>
@@ -43,17 +44,26 @@ bool TestRunner::VisitLeave(TestSuite& suite) {
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
-  if (Access::Takes(*context_, testCase, qualifiedName_)) {
-    if (Access::Verbose(*context_)) {
-      // The line goes out in one insertion: "Running: ", the display path, the case's name.
-      line_.assign(kRunning);
-      line_.append(path_, DisplayStart(), UTF16String::npos);
-      line_.append(name);
-      context_->TraceOut() << line_ << std::endl;
-    }
-    RunTest(testCase, qualifiedName_);
-  }
+  if (Access::Takes(*context_, testCase, qualifiedName_)) AnnounceAndRun(testCase, name);
   return !Access::Terminated(*context_);
+}
+
+bool TestRunner::RunListed(TestCaseBase& testCase, const CaseName& name) {
+  SetPathOf(name.qualifiedName, name.name.size());
+  qualifiedName_.assign(name.qualifiedName);
+  AnnounceAndRun(testCase, name.name);
+  return !Access::Terminated(*context_);
+}
+
+void TestRunner::AnnounceAndRun(TestCaseBase& testCase, const UTF16String& name) {
+  if (Access::Verbose(*context_)) {
+    // The line goes out in one insertion: "Running: ", the display path, the case's name.
+    line_.assign(kRunning);
+    line_.append(path_, DisplayStart(), UTF16String::npos);
+    line_.append(name);
+    context_->TraceOut() << line_ << std::endl;
+  }
+  RunTest(testCase, qualifiedName_);
 }
 
 TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) { return logs_.Fresh(qualifiedName); }
@@ -65,6 +75,9 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   ExceptionDescription thrown;
   bool skipped = false;
   UTF16String skipReason;
+  // The request's stream keeps its buffer whatever the body does with it.
+  tessil::UTF16OutputStream& out = context_->TraceOut();
+  std::basic_streambuf<char16_t>* const buffer = out.rdbuf();
   try {
     TestTimer timer(record);
     testCase.Execute(*context_);
@@ -80,6 +93,8 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   } catch (...) {
     thrown = DescribeCurrentException();
   }
+  const bool redirected = out.rdbuf() != buffer;
+  if (redirected) out.rdbuf(buffer);
   if (thrown.kind != ErrorKind::kNone) {
     switch (thrown.kind) {
       case ErrorKind::kTestFailure:
@@ -103,14 +118,14 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     // The log text is formed once, for the events and for the trace stream.
     line_.clear();
     log.AppendTo(line_);
-    events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr);
+    events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr, redirected);
   } else if (Access::Verbose(*context_)) {
     line_.clear();
     log.AppendTo(line_);
   }
-  if (Access::Verbose(*context_)) context_->TraceOut() << line_ << std::endl;
+  if (Access::Verbose(*context_)) out << line_ << std::endl;
   if (Access::Terminated(*context_)) {
-    context_->TraceOut() << kTerminated << std::endl;
+    out << kTerminated << std::endl;
   }
 }
 

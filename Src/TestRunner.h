@@ -6,6 +6,7 @@
 #include "TestLogIndex.h"
 #include "TestQualifier.h"
 #include "Vorn/TestContext.h"
+#include "Vorn/TestListener.h"
 
 namespace Vorn {
 
@@ -22,12 +23,17 @@ class TestRunner : public TestQualifier {
 
   bool VisitEnter(TestSuite& suite) override;
   bool Visit(TestCaseBase& testCase) override;
+  // Runs testCase, named name, as Visit runs a case the context takes, outside a walk: the case
+  // of a run in an order of its own. Answers whether the run goes on.
+  bool RunListed(TestCaseBase& testCase, const CaseName& name);
   bool VisitLeave(TestSuite& suite) override;
 
   // Returns the logs kept so far: one per qualified name run.
   const TestLogIndex& Logs() const { return logs_; }
 
  private:
+  // Announces the case named name, whose qualified name is qualifiedName_, and runs it.
+  void AnnounceAndRun(TestCaseBase& testCase, const UTF16String& name);
   void RunTest(TestCaseBase& testCase, const UTF16String& qualifiedName);
   TestLog& LogFor(const UTF16String& qualifiedName);
 

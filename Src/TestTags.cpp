@@ -31,14 +31,22 @@ bool TestTags::Has(std::string_view tags, std::string_view tag) {
   if (tag.size() >= 2 && tag.front() == '[' && tag.back() == ']') {
     tag = tag.substr(1, tag.size() - 2);
   }
-  for (std::size_t open = tags.find('['); open != std::string_view::npos;
-       open = tags.find('[', open + 1)) {
-    const std::size_t close = tags.find(']', open + 1);
-    if (close == std::string_view::npos) return false;
-    if (EqualFolded(tags.substr(open + 1, close - open - 1), tag)) return true;
-    open = close;
+  while (const std::optional<std::string_view> carried = TakeFirst(tags)) {
+    if (EqualFolded(*carried, tag)) return true;
   }
   return false;
+}
+
+std::optional<std::string_view> TestTags::TakeFirst(std::string_view& tags) {
+  const std::size_t open = tags.find('[');
+  const std::size_t close = open == std::string_view::npos ? open : tags.find(']', open + 1);
+  if (close == std::string_view::npos) {
+    tags = std::string_view();
+    return std::nullopt;
+  }
+  const std::string_view tag = tags.substr(open + 1, close - open - 1);
+  tags.remove_prefix(close + 1);
+  return tag;
 }
 
 }  // namespace Vorn

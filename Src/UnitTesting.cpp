@@ -5,6 +5,7 @@
 
 #include "Constants.h"
 #include "TestCommands.h"
+#include "TestRequest.h"
 #include "Vorn/TestDriver.h"
 
 namespace Vorn {
@@ -19,6 +20,7 @@ void Initialize() {
 }
 
 void Terminate() {
+  RefuseDuringRequest();
   using tessil::console::CommandRegistry;
   CommandRegistry::UnregisterCommand(Constants::kRunCommandName);
   CommandRegistry::UnregisterCommand(Constants::kListCommandName);

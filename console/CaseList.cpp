@@ -1,9 +1,12 @@
 // The JSON listing of the selected cases.
 #include "CaseList.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <Vorn/TestNames.h>
+#include <Vorn/TestTags.h>
 
 namespace vorn_console {
 namespace {
@@ -85,6 +88,17 @@ UTF16String CaseListJson(const std::vector<Vorn::CaseInfo>& cases) {
       AppendField(out, u"file", FileName(info.file));
       out += u", \"line\": ";
       for (const char digit : std::to_string(info.line)) out += static_cast<char16_t>(digit);
+    }
+    std::string_view tags = info.tags;
+    if (std::optional<std::string_view> tag = Vorn::TestTags::TakeFirst(tags)) {
+      out += u", \"tags\": [";
+      for (bool first = true; tag; tag = Vorn::TestTags::TakeFirst(tags), first = false) {
+        if (!first) out += u", ";
+        UTF16String wide;
+        tessil::utility::UTF8ToUTF16(std::string(*tag), wide);
+        AppendString(out, wide);
+      }
+      out += u"]";
     }
     out += u"}\n";
   }

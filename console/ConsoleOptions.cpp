@@ -46,7 +46,7 @@ const char kUsage[] =
     "  --version      print the version\n"
     "  --list-cases   for machines: instead of running lines, write the tests that PATH\n"
     "                 selects (all without PATH), one JSON object a line, with each one's\n"
-    "                 qualified name, and its file and line where known\n"
+    "                 qualified name, its file and line where known, and its tags\n"
     "  --run-case NAME\n"
     "                 instead of running lines, run the test named NAME exactly\n"
     "                 (root.Parser.Max); repeatable: all the names' tests run as one run line\n"
@@ -64,6 +64,11 @@ const char kUsage[] =
     "  --exclude-tag TAG    leaves out the tests that carry TAG (repeatable)\n"
     "  --shard INDEX/COUNT  deals the selected tests out in turn over COUNT shards and keeps\n"
     "                       those of shard INDEX, counted from 0\n"
+    "  --shuffle            runs the tests of each \"test.run\" line in a random order, across\n"
+    "                       the line, a new one for every run; the seed goes to standard error\n"
+    "                       and into the report\n"
+    "  --seed N             shuffles with the seed N, a count: the same seed, the same orders;\n"
+    "                       the session's Kth run (from 0) draws its order from N + K\n"
     "  --repeat N           runs each \"test.run\" line N times\n"
     "  --retry N            runs a test that failed by a check again, alone, up to N times,\n"
     "                       each time a block of its own; one that then passes is reported as\n"
@@ -72,7 +77,8 @@ const char kUsage[] =
     "  --include-disabled   takes the disabled tests too (VORN_DISABLED_TEST and its kin)\n"
     "\n"
     "A line's path selects first; then --exact, --exclude, --filter, --tag and --exclude-tag\n"
-    "each leave out tests; the host's filter; then --shard deals out what is left.\n"
+    "each leave out tests; the host's filter; then --shard deals out what is left, and\n"
+    "--shuffle orders what a shard keeps.\n"
     "\n"
     "Started by a test runner that sets them (Bazel does): TEST_TOTAL_SHARDS and\n"
     "TEST_SHARD_INDEX shard as --shard does, and TEST_SHARD_STATUS_FILE is touched;\n"
@@ -211,6 +217,9 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
       ->check(Wants("valid UTF-8", IsUtf8));
   app.add_option("--tag", options.tags)->type_name("TAG")->allow_extra_args(false);
   app.add_option("--exclude-tag", options.excludedTags)->type_name("TAG")->allow_extra_args(false);
+  app.add_flag("--shuffle", options.shuffle)->disable_flag_override();
+  AddChecked(app, "--seed", "N", "a count", IsCount,
+             [&options](const std::string& text) { options.seed = ParseCount(text); });
   AddChecked(app, "--shard", "INDEX/COUNT", "INDEX/COUNT with INDEX from 0 to COUNT - 1", IsShard,
              [&options](const std::string& text) { options.shard = ParseShard(text); });
   AddChecked(app, "--repeat", "N", "a count from 1", IsRepeat,

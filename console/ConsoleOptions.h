@@ -56,6 +56,10 @@ struct ConsoleOptions {
   std::vector<std::string> excludedTags;
   // The shard every line runs and lists; none: the whole selection.
   std::optional<Shard> shard;
+  // Every run runs its cases in an order drawn from the seed (--seed implies --shuffle); without a
+  // seed the console draws one.
+  bool shuffle = false;
+  std::optional<std::size_t> seed;
   // How many times each run line runs.
   std::size_t repeat = 1;
   // How many more times a case that failed by a check runs alone until it passes.

@@ -50,7 +50,7 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
   if (tee_ && options.channel != nullptr) {
     report_ = options.channel->MakeReport(*tee_);
   } else if (tee_) {
-    junit_ = new JUnitReport(tee_.get(), platform::HostName());
+    junit_ = new JUnitReport(tee_.get(), platform::HostName(), options.junitPath);
     report_.reset(junit_);
   }
   if (report_) driver->AddListener(report_.get());
@@ -83,20 +83,19 @@ void ConsoleSession::ResetStream() {
 void ConsoleSession::Finish() {
   if (!junit_) return;
   std::string error;
-  if (!platform::WriteFileAtomically(options_.junitPath, junit_->Document(), error)) {
+  if (!junit_->Write(options_.junitPath, error)) {
     errors_ << "vorn-console: cannot write the JUnit report " << EscapedText(error) << std::endl;
     Raise(kExitError);
   }
 }
 
 void ConsoleSession::Abandon(const std::string& message, const char* type,
-                             const char* skippedMessage) {
+                             const char16_t* skippedMessage) {
   buffer_.WritePendingAfterCrash();
   if (!junit_) return;
   std::string error;
-  if (!platform::WriteFileAtomically(options_.junitPath,
-                                     junit_->EndedDocument(message, type, skippedMessage), error)) {
-    errors_ << "vorn-console: cannot write the JUnit report " << error << std::endl;
+  if (!junit_->WriteEnded(options_.junitPath, message, type, skippedMessage, error)) {
+    errors_ << "vorn-console: cannot write the JUnit report " << EscapedText(error) << std::endl;
   }
 }
 
@@ -129,11 +128,18 @@ bool ConsoleSession::RunLine(const std::string& line) {
   }
   const std::size_t times = name == kRunCommand ? options_.repeat : 1;
   for (std::size_t time = 0; time < times && !(stop_ && stop_()); ++time) {
+    if (name == kRunCommand) NextShuffle();
     Invoke(name, [&parts, this] {
       tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
     });
   }
   return true;
+}
+
+void ConsoleSession::NextShuffle() {
+  if (options_.shuffleSeed) {
+    Vorn::TestDriver::Instance()->SetShuffle(*options_.shuffleSeed + shuffledRuns_++);
+  }
 }
 
 void ConsoleSession::RunCases(const std::vector<std::string>& qualifiedNames) {
@@ -143,6 +149,7 @@ void ConsoleSession::RunCases(const std::vector<std::string>& qualifiedNames) {
     tessil::utility::UTF8ToUTF16(name, names.back());
   }
   for (std::size_t time = 0; time < options_.repeat; ++time) {
+    NextShuffle();
     Invoke(kRunCommand, [&names, this] {
       Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
       driver->Context().SetTraceOut(out_);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct SessionOptions {
   // In a worker: the channel to the supervisor, which then writes the report (not owned; it
   // outlives the session). Null in a session that is its own process.
   RunChannelWriter* channel = nullptr;
+  // With a seed, the session's Kth run (counted from 0, repeats included) runs its cases in the
+  // order drawn from the seed plus K.
+  std::optional<std::uint64_t> shuffleSeed;
 };
 
 // Gives closed standard streams a stand-in, so that no file opened later receives the console's
@@ -85,7 +89,7 @@ class ConsoleSession {
   // output holds and, if a report was asked for, the report with the running case as an error of
   // type with message and the rest of the run skipped with skippedMessage. The process must end
   // right after.
-  void Abandon(const std::string& message, const char* type, const char* skippedMessage);
+  void Abandon(const std::string& message, const char* type, const char16_t* skippedMessage);
 
   // Raises the status to at least status.
   void Raise(ExitStatus status);
@@ -121,6 +125,8 @@ class ConsoleSession {
   void EndOutput(const std::string& name, bool threw);
   // Returns the output stream to the state it was made in, writing to the session's buffer.
   void ResetStream();
+  // Gives the driver the shuffle of the next run, if the session shuffles.
+  void NextShuffle();
 
   SessionOptions options_;
   platform::ConsoleOutputBuffer buffer_;
@@ -132,6 +138,7 @@ class ConsoleSession {
   tessil::UTF16OutputStream pristine_;
   std::ostream& errors_;
   ExitStatus status_ = kExitOk;
+  std::uint64_t shuffledRuns_ = 0;
   bool forgiving_ = false;
   std::function<bool()> stop_;
   RunResults results_;

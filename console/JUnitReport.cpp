@@ -1,416 +1,205 @@
-// Building the JUnit XML document from the run events.
+// Keeping the run events as a report model, and writing the model as JUnit XML.
 #include "JUnitReport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <utility>
 
-#include <Vorn/TestNames.h>
-
-#include "XmlEscape.h"
+#include "XmlWriter.h"
 
 namespace vorn_console {
 namespace {
 
-// Writes the time as decimal seconds with six places, rounded to the microsecond, at the end of
-// text; returns where it starts. Allocates nothing, for a crash callback.
-const char* FormatSeconds(char (&text)[32], std::chrono::nanoseconds time) noexcept {
-  std::int64_t micro = time.count() < 0 ? 0 : (time.count() + 500) / 1000;
-  char* end = text + sizeof text;
-  char* p = end;
-  for (int place = 0; place < 6 || micro != 0; ++place) {
-    if (place == 6) *--p = '.';
-    *--p = static_cast<char>('0' + micro % 10);
-    micro /= 10;
-  }
-  if (end - p == 6) {
-    *--p = '.';
-    *--p = '0';
-  }
-  return p;
-}
-
-// Writes the count in decimal at the end of text; returns where it starts.
-const char* FormatCount(char (&text)[32], std::int64_t count) noexcept {
-  char* p = text + sizeof text;
-  auto left = static_cast<std::uint64_t>(count < 0 ? 0 : count);
-  do {
-    *--p = static_cast<char>('0' + left % 10);
-    left /= 10;
-  } while (left != 0);
-  return p;
-}
-
-// The Emit functions hand text to add, a callable taking a pointer and a size: a string to
-// append to, or a crash file.
-struct ToString {
-  std::string* out;
-  void operator()(const char* data, std::size_t size) const { out->append(data, size); }
-};
-
-struct ToFile {
-  platform::CrashFile* file;
-  void operator()(const char* data, std::size_t size) const noexcept { file->Add(data, size); }
-};
-
-template <typename Add>
-void Emit(const Add& add, const char* text) {
-  std::size_t size = 0;
-  while (text[size] != '\0') ++size;
-  add(text, size);
-}
-
-template <typename Add>
-void EmitFormatted(const Add& add, const char* name, const char (&text)[32], const char* start) {
-  Emit(add, name);
-  add(start, static_cast<std::size_t>(text + sizeof text - start));
-  add("\"", 1);
-}
-
-template <typename Add>
-void EmitCount(const Add& add, const char* name, std::int64_t count) {
-  char text[32];
-  EmitFormatted(add, name, text, FormatCount(text, count));
-}
-
-template <typename Add>
-void EmitCounts(const Add& add, std::int64_t tests, std::int64_t failures, std::int64_t errors) {
-  EmitCount(add, " tests=\"", tests);
-  EmitCount(add, " failures=\"", failures);
-  EmitCount(add, " errors=\"", errors);
-}
-
-template <typename Add>
-void EmitTime(const Add& add, std::chrono::nanoseconds time) {
-  char text[32];
-  EmitFormatted(add, " time=\"", text, FormatSeconds(text, time));
-}
-
-void AppendTime(std::string& out, std::chrono::nanoseconds time) { EmitTime(ToString{&out}, time); }
-
-// A skipped case's element ends with these, the message between them.
-constexpr char kSkippedStart[] = "      <skipped message=\"";
-constexpr char kSkippedEnd[] = "\"/>\n    </testcase>\n";
+// The writer's buffer, and how many units of spooled output are read back at a time.
+constexpr std::size_t kWriteBytes = 64 * 1024;
+constexpr std::size_t kReadUnits = 8 * 1024;
 
 // The time as ISO 8601 in UTC, without the zone: 2024-05-01T12:00:00.
-std::string Timestamp(std::time_t time) {
+UTF16String Timestamp(std::time_t time) {
   char text[32] = "1970-01-01T00:00:00";
   if (const std::tm* utc = std::gmtime(&time)) {
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", utc);
   }
-  return text;
+  return tessil::utility::AsciiToUTF16(text);
 }
 
-// What a case's failure or error element stands after.
-const char kProblemIndent[] = "      ";
+// Hands the document to a file, with nothing that can fail or allocate.
+class FileSink : public XmlSink {
+ public:
+  explicit FileSink(platform::CrashFile& file) : file_(&file) {}
+  void Write(const char* data, std::size_t size) override { file_->Add(data, size); }
 
-void AppendAttribute(std::string& out, const char* name, const UTF16String& value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  AppendXml(out, value, XmlPlace::kAttribute);
-  out += '"';
-}
+ private:
+  platform::CrashFile* file_;
+};
 
-void AppendNarrowAttribute(std::string& out, const char* name, const std::string& value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  AppendXmlNarrow(out, value, XmlPlace::kAttribute);
-  out += '"';
-}
-
-// Appends the element about a case that did not pass: a failure's message, or what the error
-// said, the type, and the case's log as its text.
-void AppendProblem(std::string& out, const std::string& element, bool failure,
-                   const UTF16String& message, const std::string& errorType,
-                   const std::string& errorWhat, const UTF16String& log) {
-  out += kProblemIndent;
-  out += '<';
-  out += element;
-  if (failure || errorWhat.empty()) {
-    AppendAttribute(out, "message", message);
-  } else {
-    AppendNarrowAttribute(out, "message", errorWhat);
-  }
-  AppendNarrowAttribute(out, "type", errorType.empty() ? "unknown" : errorType);
-  out += '>';
-  AppendXml(out, log, XmlPlace::kContent);
-  out += "</";
-  out += element;
-  out += ">\n";
+ReportProblem ProblemOf(bool failure, const UTF16String& message, const std::string& errorType,
+                        const std::string& errorWhat, const UTF16String& log) {
+  ReportProblem problem;
+  problem.failure = failure;
+  problem.message = failure || errorWhat.empty() ? message : ReportText(errorWhat);
+  problem.type = ReportText(errorType);
+  problem.text = log;
+  return problem;
 }
 
 }  // namespace
 
-const char JUnitReport::kSkippedByCrash[] = "not run: a crash ended the test sequence";
-
-JUnitReport::JUnitReport(OutputTee* tee, std::string hostname)
-    : tee_(tee), hostname_(std::move(hostname)) {}
+JUnitReport::JUnitReport(OutputTee* tee, const std::string& hostname, const std::string& reportPath)
+    : tee_(tee),
+      hostname_(ReportText(hostname)),
+      capture_(reportPath.empty() ? std::string() : reportPath + ".output.tmp"),
+      crashBytes_(new char[kWriteBytes]),
+      crashUnits_(new char16_t[kReadUnits]) {}
 
 JUnitReport::~JUnitReport() = default;
 
 void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
-  StartRun(start.Selection(), start.SelectedCaseNames());
+  StartRun(start.Selection(), start.SelectedCaseNames(), start.ShuffleSeed());
 }
 
-void JUnitReport::StartRun(const UTF16String& selection,
-                           const std::vector<Vorn::CaseName>& selected) {
-  CloseSuite();
-  failed_.clear();
-  Suite suite;
-  AppendAttribute(suite.name, "name", selection);
-  suite.stamp = " timestamp=\"" + Timestamp(std::time(nullptr)) + "\"";
-  AppendNarrowAttribute(suite.stamp, "hostname", hostname_);
-  suites_.push_back(std::move(suite));
-  open_ = true;
-  // Every selected case as a crash would leave it unrun, made once for the run.
-  started_ = 0;
-  unrunCases_.clear();
-  unrunStarts_.clear();
-  for (const Vorn::CaseName& name : selected) {
-    unrunStarts_.push_back(unrunCases_.size());
-    AppendSkipped(unrunCases_, name, kSkippedByCrash);
+void JUnitReport::StartRun(const UTF16String& selection, std::vector<Vorn::CaseName> selected,
+                           std::optional<std::uint64_t> seed) {
+  ReportSuite& suite = model_.suites.emplace_back();
+  suite.name = selection;
+  suite.timestamp = Timestamp(std::time(nullptr));
+  suite.hostname = hostname_;
+  // The seed a shuffled run drew its order from, so that --seed runs the same order again.
+  if (seed) {
+    suite.properties.push_back({tessil::utility::AsciiToUTF16("shuffle-seed"),
+                                tessil::utility::AsciiToUTF16(std::to_string(*seed).c_str())});
   }
-  unrunStarts_.push_back(unrunCases_.size());
+  open_ = true;
+  // Every selected case: the cases run take their names from here, and a crash names those it
+  // leaves unrun.
+  started_ = 0;
+  suite.names = std::move(selected);
+  suite.selected = suite.names.size();
+  suite.cases.reserve(suite.selected);
 }
 
 void JUnitReport::OnCaseStart(const Vorn::CaseName&) {
-  tee_->StartCapture();
+  tee_->StartCapture(capture_);
   StartCase();
 }
 
 void JUnitReport::StartCase() {
   running_ = started_++;
-  crashReady_ = open_ && started_ < unrunStarts_.size();
+  crashReady_ = open_ && running_ < model_.suites.back().selected;
 }
 
 bool JUnitReport::WriteCrashed(const char* how, platform::CrashFile& file) const noexcept {
   if (!crashReady_ || !file.Begin()) return false;
-  EmitEnded(ToFile{&file}, true, "crashed: ", how, "crash", kSkippedByCrash);
+  FileSink sink(file);
+  XmlWriter out(sink, crashBytes_.get(), kWriteBytes);
+  const ReportCrash crash{how, running_};
+  RenderJUnit(model_, capture_.Spool(), out, crashUnits_.get(), kReadUnits, &crash);
   return file.End();
 }
 
-std::string JUnitReport::EndedDocument(const std::string& message, const char* type,
-                                       const char* skippedMessage) const {
-  if (!open_) return Document();
-  std::string out;
-  std::string escaped;
-  AppendXmlNarrow(escaped, message, XmlPlace::kAttribute);
-  EmitEnded(ToString{&out}, crashReady_, escaped.c_str(), "", type, skippedMessage);
-  return out;
-}
-
-template <typename Add>
-void JUnitReport::EmitEnded(const Add& add, bool inCase, const char* messageStart,
-                            const char* messageEnd, const char* type,
-                            const char* skippedMessage) const {
-  // unrunStarts_ has one entry per selected case and one for the end.
-  const std::size_t selected = unrunStarts_.size() - 1;
-  const std::size_t firstUnrun = inCase ? running_ + 1 : std::min(started_, selected);
-  const auto unrun = static_cast<std::int64_t>(selected - firstUnrun);
-  const std::int64_t errors = inCase ? 1 : 0;
-  EmitDocumentStart(add, errors + unrun, errors);
-  for (const Suite& suite : suites_) {
-    const bool running = &suite == &suites_.back();
-    EmitSuiteStart(add, suite, running ? errors + unrun : 0, running ? errors : 0,
-                   running ? unrun : 0);
-    add(suite.cases.data(), suite.cases.size());
-    if (!running) Emit(add, "  </testsuite>\n");
-  }
-  // A case's skipped element made in advance begins as every other element of it does.
-  const std::size_t skippedTail =
-      sizeof kSkippedStart - 1 + sizeof kSkippedByCrash - 1 + sizeof kSkippedEnd - 1;
-  if (inCase) {
-    const std::size_t start = unrunStarts_[running_];
-    add(unrunCases_.data() + start, unrunStarts_[running_ + 1] - start - skippedTail);
-    Emit(add, "      <error message=\"");
-    Emit(add, messageStart);
-    Emit(add, messageEnd);
-    Emit(add, "\" type=\"");
-    Emit(add, type);
-    Emit(add, "\"/>\n    </testcase>\n");
-  }
-  const bool sameMessage = skippedMessage == kSkippedByCrash;
-  if (sameMessage) {
-    const std::size_t from = unrunStarts_[firstUnrun];
-    add(unrunCases_.data() + from, unrunCases_.size() - from);
-  } else {
-    for (std::size_t i = firstUnrun; i < selected; ++i) {
-      add(unrunCases_.data() + unrunStarts_[i],
-          unrunStarts_[i + 1] - unrunStarts_[i] - skippedTail);
-      Emit(add, kSkippedStart);
-      Emit(add, skippedMessage);
-      Emit(add, kSkippedEnd);
-    }
-  }
-  Emit(add, "  </testsuite>\n</testsuites>\n");
-}
-
 void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
-  AddCase(result, tee_->StopCapture());
+  OutputCapture* capture = tee_->StopCapture();
+  ReportOutput output;
+  const bool wrote = capture != nullptr && capture->HasOutput();
+  if (wrote) capture->Stop(output);
+  AddCase(result, wrote ? &output : nullptr);
 }
 
-void JUnitReport::AddCase(const Vorn::CaseResult& result, const UTF16String& written) {
+void JUnitReport::AddCase(const Vorn::CaseResult& result, ReportOutput* output) {
   crashReady_ = false;
   if (!open_) return;
-  Suite& suite = suites_.back();
-  ++suite.tests;
-  suite.time += result.duration;
-  std::string& out = suite.cases;
-  out += "    <testcase";
-  AppendAttribute(out, "name", result.name.name);
-  AppendClassname(out, result.name);
-  AppendTime(out, result.duration);
-  if (result.outcome == Vorn::CaseOutcome::kPassed && written.empty()) {
-    out += "/>\n";
-    return;
+  ReportSuite& suite = model_.suites.back();
+  ReportCase& testCase = suite.cases.emplace_back();
+  // The case is normally the one the run was expected to meet next.
+  if (running_ < suite.selected &&
+      suite.names[running_].qualifiedName == result.name.qualifiedName) {
+    testCase.name = running_;
+  } else {
+    testCase.name = suite.names.size();
+    suite.names.push_back(result.name);
   }
-  out += ">\n";
+  testCase.time = result.duration;
   if (result.outcome == Vorn::CaseOutcome::kSkipped) {
-    ++suite.skipped;
-    out += "      <skipped message=\"";
-    AppendXml(out, result.message, XmlPlace::kAttribute);
-    out += "\"/>\n";
+    testCase.status = ReportStatus::kSkipped;
+    testCase.skipped = result.message;
   } else if (result.outcome != Vorn::CaseOutcome::kPassed) {
     const bool failure = result.outcome == Vorn::CaseOutcome::kFailed;
-    ++(failure ? suite.failures : suite.errors);
-    const std::size_t begin = out.size();
-    AppendProblem(out, failure ? "failure" : "error", failure, result.message, result.errorType,
-                  result.errorWhat, result.log);
-    if (failure) failed_.push_back(Failed{result.name.qualifiedName, begin, out.size(), false});
+    testCase.status = failure ? ReportStatus::kFailed : ReportStatus::kError;
+    testCase.problems.push_back(
+        ProblemOf(failure, result.message, result.errorType, result.errorWhat, result.log));
   }
-  if (!written.empty()) {
-    out += "      <system-out>";
-    AppendXml(out, written, XmlPlace::kContent);
-    out += "</system-out>\n";
+  if (output != nullptr) {
+    testCase.output = suite.outputs.size();
+    suite.outputs.push_back(std::move(*output));
   }
-  out += "    </testcase>\n";
 }
 
 void JUnitReport::OnRunEnd(const Vorn::RunSummary& summary) { EndRun(summary.unrun); }
 
 void JUnitReport::EndRun(const std::vector<Vorn::CaseName>& unrun) {
   if (!open_) return;
-  Suite& suite = suites_.back();
+  ReportSuite& suite = model_.suites.back();
   for (const Vorn::CaseName& name : unrun) {
-    ++suite.tests;
-    ++suite.skipped;
-    AppendSkipped(suite.cases, name, "not run: an error ended the test sequence");
+    ReportCase& testCase = suite.cases.emplace_back();
+    testCase.name = suite.names.size();
+    suite.names.push_back(name);
+    testCase.status = ReportStatus::kSkipped;
+    testCase.skipped = tessil::utility::AsciiToUTF16("not run: an error ended the test sequence");
   }
-  CloseSuite();
-}
-
-void JUnitReport::AppendSkipped(std::string& out, const Vorn::CaseName& name, const char* message) {
-  out += "    <testcase";
-  AppendAttribute(out, "name", name.name);
-  AppendClassname(out, name);
-  out += " time=\"0.000000\">\n";
-  out += kSkippedStart;
-  out += message;
-  out += kSkippedEnd;
-}
-
-void JUnitReport::AppendClassname(std::string& out, const Vorn::CaseName& name) {
-  // Cases come suite by suite: the escaped path of the last suite serves again.
-  const UTF16String& qualified = name.qualifiedName;
-  const std::size_t length = Vorn::TestNames::SuitePathLength(qualified, name.name.size());
-  if (length != suitePath_.size() || qualified.compare(0, length, suitePath_) != 0) {
-    suitePath_.assign(qualified, 0, length);
-    classname_.clear();
-    AppendAttribute(classname_, "classname", suitePath_);
-  }
-  out += classname_;
+  open_ = false;
 }
 
 void JUnitReport::Retried(const UTF16String& qualifiedName,
                           const std::vector<CaseAttempt>& attempts, bool passed) {
-  const auto found = std::find_if(failed_.begin(), failed_.end(), [&](const Failed& failed) {
-    return !failed.retried && failed.qualifiedName == qualifiedName;
+  if (model_.suites.empty()) return;
+  const ReportSuite& suite = model_.suites.back();
+  std::vector<ReportCase>& cases = model_.suites.back().cases;
+  const auto found = std::find_if(cases.begin(), cases.end(), [&](const ReportCase& testCase) {
+    return testCase.status == ReportStatus::kFailed && !testCase.retried &&
+           suite.names[testCase.name].qualifiedName == qualifiedName;
   });
-  if (found == failed_.end() || suites_.empty()) return;
+  if (found == cases.end()) return;
   found->retried = true;
-  Suite& suite = suites_.back();
-  const std::size_t length = found->end - found->begin;
-  std::string element = suite.cases.substr(found->begin, length);
-  if (passed) {
-    // The first failure no longer fails the case: it was the first of its flaky runs.
-    static const std::string kOpen = std::string(kProblemIndent) + "<failure";
-    static const std::string kClose = "</failure>\n";
-    element = std::string(kProblemIndent) + "<flakyFailure" + element.substr(kOpen.size());
-    element.replace(element.size() - kClose.size(), kClose.size(), "</flakyFailure>\n");
-    --suite.failures;
-  }
+  found->flaky = passed;
   for (const CaseAttempt& attempt : attempts) {
     const bool failure = attempt.outcome == Vorn::CaseOutcome::kFailed;
-    const char* name = passed ? (failure ? "flakyFailure" : "flakyError")
-                              : (failure ? "rerunFailure" : "rerunError");
-    AppendProblem(element, name, failure, attempt.message, attempt.errorType, attempt.errorWhat,
-                  attempt.log);
-  }
-  suite.cases.replace(found->begin, length, element);
-  const std::size_t grown = element.size() - length;
-  found->end += grown;
-  for (auto later = found + 1; later != failed_.end(); ++later) {
-    later->begin += grown;
-    later->end += grown;
+    found->problems.push_back(
+        ProblemOf(failure, attempt.message, attempt.errorType, attempt.errorWhat, attempt.log));
   }
 }
 
 void JUnitReport::LineEnded() {
   crashReady_ = false;
   if (tee_ != nullptr) tee_->StopCapture();
-  CloseSuite();
+  open_ = false;
 }
 
-void JUnitReport::CloseSuite() { open_ = false; }
-
-template <typename Add>
-void JUnitReport::EmitSuiteStart(const Add& add, const Suite& suite, std::int64_t tests,
-                                 std::int64_t errors, std::int64_t skipped) {
-  Emit(add, "  <testsuite");
-  add(suite.name.data(), suite.name.size());
-  EmitCounts(add, suite.tests + tests, suite.failures, suite.errors + errors);
-  EmitCount(add, " skipped=\"", suite.skipped + skipped);
-  EmitTime(add, suite.time);
-  add(suite.stamp.data(), suite.stamp.size());
-  Emit(add, ">\n");
+bool JUnitReport::Write(const std::string& path, std::string& error) const {
+  return Render(path, nullptr, error);
 }
 
-template <typename Add>
-void JUnitReport::EmitDocumentStart(const Add& add, std::int64_t tests, std::int64_t errors) const {
-  std::int64_t allTests = tests;
-  std::int64_t failures = 0;
-  std::int64_t allErrors = errors;
-  std::chrono::nanoseconds time{0};
-  for (const Suite& suite : suites_) {
-    allTests += suite.tests;
-    failures += suite.failures;
-    allErrors += suite.errors;
-    time += suite.time;
-  }
-  Emit(add, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites");
-  EmitCounts(add, allTests, failures, allErrors);
-  EmitTime(add, time);
-  Emit(add, ">\n");
+bool JUnitReport::WriteEnded(const std::string& path, const std::string& message, const char* type,
+                             const char16_t* skippedMessage, std::string& error) const {
+  const ReportCrash ended{message.c_str(), running_, "", type, skippedMessage};
+  return Render(path, crashReady_ ? &ended : nullptr, error);
 }
 
-std::string JUnitReport::Document() const {
-  std::size_t size = 400;
-  for (const Suite& suite : suites_) {
-    size += suite.name.size() + suite.stamp.size() + suite.cases.size() + 200;
+bool JUnitReport::Render(const std::string& path, const ReportCrash* ended,
+                         std::string& error) const {
+  platform::CrashFile file(path);
+  if (file.Begin()) {
+    FileSink sink(file);
+    std::unique_ptr<char[]> bytes(new char[kWriteBytes]);
+    std::unique_ptr<char16_t[]> units(new char16_t[kReadUnits]);
+    XmlWriter out(sink, bytes.get(), kWriteBytes);
+    RenderJUnit(model_, capture_.Spool(), out, units.get(), kReadUnits, ended);
+    if (file.End()) return true;
   }
-  std::string out;
-  out.reserve(size);
-  const ToString add{&out};
-  EmitDocumentStart(add, 0, 0);
-  for (const Suite& suite : suites_) {
-    EmitSuiteStart(add, suite, 0, 0, 0);
-    out += suite.cases;
-    out += "  </testsuite>\n";
-  }
-  out += "</testsuites>\n";
-  return out;
+  error = file.ErrorText();
+  return false;
 }
 
 }  // namespace vorn_console

@@ -11,7 +11,9 @@
 namespace vorn_console {
 
 ModuleLoader::~ModuleLoader() {
-  while (!modules_.empty()) modules_.pop_back();
+  // A thread that a test left running may still be inside a module: unloading would pull the
+  // code from under it. The process ends around the modules instead.
+  for (platform::DynamicLibrary& module : modules_) module.Release();
 }
 
 bool ModuleLoader::Load(const std::vector<std::string>& files, std::ostream& errors, bool strict) {

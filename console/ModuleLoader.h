@@ -9,15 +9,16 @@
 
 namespace vorn_console {
 
-// Loads test modules and keeps them loaded until it is destroyed. The tests' code lives in the
-// modules: the framework's test tree must be gone (Vorn::UnitTesting::Terminate) before the
-// loader is destroyed.
+// Loads test modules and keeps them loaded to the end of the process: a thread that a test left
+// running may still be inside one when the session ends. The tests' code lives in the modules:
+// the framework's test tree must be gone (Vorn::UnitTesting::Terminate) before the loader is
+// destroyed.
 class ModuleLoader {
  public:
   ModuleLoader() = default;
   ModuleLoader(const ModuleLoader&) = delete;
   ModuleLoader& operator=(const ModuleLoader&) = delete;
-  // Unloads the modules, the last loaded first.
+  // Leaves the modules loaded.
   ~ModuleLoader();
 
   // Loads each file in the order given, then installs the tests that the modules registered.

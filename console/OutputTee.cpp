@@ -1,27 +1,28 @@
-// Passing output on while keeping a copy of a stretch of it.
+// Passing output on while handing a copy of a stretch of it to a capture.
 #include "OutputTee.h"
 
 namespace vorn_console {
 
-void OutputTee::StartCapture() {
-  captured_.clear();
-  capturing_ = true;
+void OutputTee::StartCapture(OutputCapture& capture) {
+  capture.Start();
+  capture_ = &capture;
 }
 
-const UTF16String& OutputTee::StopCapture() {
-  capturing_ = false;
-  return captured_;
+OutputCapture* OutputTee::StopCapture() {
+  OutputCapture* capture = capture_;
+  capture_ = nullptr;
+  return capture;
 }
 
 OutputTee::int_type OutputTee::overflow(int_type unit) {
   if (traits_type::eq_int_type(unit, traits_type::eof())) return traits_type::not_eof(unit);
   const char_type character = traits_type::to_char_type(unit);
-  if (capturing_) captured_.push_back(character);
+  if (capture_ != nullptr) capture_->Add(&character, 1);
   return target_->sputc(character);
 }
 
 std::streamsize OutputTee::xsputn(const char_type* units, std::streamsize count) {
-  if (capturing_) captured_.append(units, static_cast<std::size_t>(count));
+  if (capture_ != nullptr) capture_->Add(units, static_cast<std::size_t>(count));
   return target_->sputn(units, count);
 }
 

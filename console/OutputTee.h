@@ -1,25 +1,26 @@
-// A stream buffer that passes output on unchanged and keeps a copy of a stretch of it.
+// A stream buffer that passes output on unchanged and hands a copy of a stretch of it on.
 #pragma once
 
 #include <streambuf>
 
-#include <tessil/UTF16String.h>
+#include "OutputCapture.h"
 
 namespace vorn_console {
 
 // Stands in front of the console's own buffer: every unit and every flush goes on to it at once,
 // so what reaches the output and when is just as without the tee; between StartCapture and
-// StopCapture the units are also kept. The target is not owned and outlives the tee.
+// StopCapture the units also go to a capture. The target and the capture are not owned and
+// outlive the tee.
 class OutputTee : public std::basic_streambuf<char16_t> {
  public:
   explicit OutputTee(std::basic_streambuf<char16_t>& target) : target_(&target) {}
   OutputTee(const OutputTee&) = delete;
   OutputTee& operator=(const OutputTee&) = delete;
 
-  // Starts keeping what passes, forgetting what was kept before.
-  void StartCapture();
-  // Stops keeping and returns what was kept since StartCapture; valid until the next start.
-  const UTF16String& StopCapture();
+  // Starts handing what passes to capture, which starts a new output.
+  void StartCapture(OutputCapture& capture);
+  // Stops handing on; returns the capture of the stretch, or null when there was none.
+  OutputCapture* StopCapture();
 
  protected:
   int_type overflow(int_type unit) override;
@@ -28,8 +29,7 @@ class OutputTee : public std::basic_streambuf<char16_t> {
 
  private:
   std::basic_streambuf<char16_t>* target_;
-  bool capturing_ = false;
-  UTF16String captured_;
+  OutputCapture* capture_ = nullptr;
 };
 
 }  // namespace vorn_console

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -167,16 +168,21 @@ class ChannelReport : public SessionReport {
   void OnRunStart(const Vorn::RunStart& start) override {
     Encoder encoder(event_, kRunStart);
     encoder.Text(start.Selection());
+    const std::optional<std::uint64_t> seed = start.ShuffleSeed();
+    encoder.Byte(seed ? 1 : 0);
+    encoder.Number(seed ? *seed : 0);
     const std::vector<Vorn::CaseName> selected = start.SelectedCaseNames();
     encoder.Number(selected.size());
     for (const Vorn::CaseName& name : selected) encoder.Name(name);
     channel_->Send(encoder.Done());
   }
 
-  void OnCaseStart(const Vorn::CaseName&) override { tee_->StartCapture(); }
+  void OnCaseStart(const Vorn::CaseName&) override { tee_->StartCapture(capture_); }
 
   void OnCaseEnd(const Vorn::CaseResult& result) override {
-    const UTF16String& written = tee_->StopCapture();
+    OutputCapture* capture = tee_->StopCapture();
+    ReportOutput written;
+    if (capture != nullptr && capture->HasOutput()) capture->Stop(written);
     Encoder encoder(event_, kCaseEnd);
     encoder.Name(result.name);
     encoder.Number(static_cast<std::uint64_t>(result.duration.count()));
@@ -184,7 +190,9 @@ class ChannelReport : public SessionReport {
     const bool passed = result.outcome == Vorn::CaseOutcome::kPassed;
     EncodeAttempt(encoder, result.outcome, result.message, result.errorType, result.errorWhat,
                   passed ? UTF16String() : result.log);
-    encoder.Text(written);
+    // Kept in memory, as the capture has no spool file: the cut output and how much was cut.
+    encoder.Text(written.text);
+    encoder.Number(written.cutBytes);
     channel_->Send(encoder.Done());
   }
 
@@ -217,6 +225,8 @@ class ChannelReport : public SessionReport {
  private:
   RunChannelWriter* channel_;
   OutputTee* tee_;
+  // Keeps what a case writes in memory, the head and the tail of a long output.
+  OutputCapture capture_{std::string()};
   // Kept from event to event, so that its storage serves again.
   std::string event_;
 };
@@ -333,7 +343,10 @@ void RunChannelReader::Apply(const char* data, std::size_t size, JUnitReport& re
   switch (decoder.Byte()) {
     case kRunStart: {
       const UTF16String selection = decoder.Wide();
-      report.StartRun(selection, decoder.Names());
+      const bool shuffled = decoder.Byte() != 0;
+      const std::uint64_t seed = decoder.Number();
+      report.StartRun(selection, decoder.Names(),
+                      shuffled ? std::optional<std::uint64_t>(seed) : std::nullopt);
       break;
     }
     case kCaseEnd: {
@@ -346,8 +359,12 @@ void RunChannelReader::Apply(const char* data, std::size_t size, JUnitReport& re
       result.errorType = attempt.errorType;
       result.errorWhat = attempt.errorWhat;
       result.log = attempt.log;
+      ReportOutput output;
+      output.text = decoder.Wide();
+      output.cutBytes = decoder.Number();
+      output.units = output.text.size();
       report.StartCase();
-      report.AddCase(result, decoder.Wide());
+      report.AddCase(result, output.text.empty() ? nullptr : &output);
       break;
     }
     case kRunEnd:

@@ -11,6 +11,7 @@
 #include <tessil/UTF16String.h>
 
 #include "JUnitReport.h"
+#include "OutputCapture.h"
 #include "OutputTee.h"
 #include "SessionReport.h"
 

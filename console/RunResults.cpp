@@ -61,6 +61,11 @@ void RunResults::OnCaseStart(const Vorn::CaseName& name) {
 
 void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
   ++done_;
+  if (result.streamRedirected) {
+    if (progress_) progress_->Erase();
+    *errors_ << "vorn-console: " << EscapedText(result.name.qualifiedName)
+             << " redirected the output stream; it was put back after the case" << std::endl;
+  }
   if (!result.checks.empty()) {
     // In the compilers' form, which editors and CI annotators follow to the check.
     if (progress_) progress_->Erase();

@@ -8,6 +8,7 @@
 #include <ConsolePlatform/ChildProcess.h>
 #include <ConsolePlatform/Files.h>
 
+#include "EscapedText.h"
 #include "ExitStatus.h"
 #include "JUnitReport.h"
 
@@ -32,9 +33,11 @@ std::string Utf8(const UTF16String& text) { return tessil::utility::UTF16ToUTF8(
 // What the report and standard error say of a session that ended early.
 struct EarlyEnd {
   std::string said;     // the line on standard error, empty when the worker said it itself
-  std::string message;  // the <error> of the running case
+  std::string message;  // the <error> of the running case, with no prefix
+  const char* prefix = "";
   const char* type = "";
-  const char* skipped = "";
+  // The skipped cases' message; null for a crash's own.
+  const char16_t* skipped = nullptr;
 };
 
 // Where the session was: "during root.A.B", or outside of a case.
@@ -72,7 +75,7 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
   RunChannelReader reader(shared.Data(), shared.Size());
   std::unique_ptr<JUnitReport> report;
   if (!settings.junitPath.empty()) {
-    report.reset(new JUnitReport(nullptr, platform::HostName()));
+    report.reset(new JUnitReport(nullptr, platform::HostName(), std::string()));
   }
   const bool timed = settings.caseTimeout.count() != 0 || settings.deadline.count() != 0;
   const int pollMs = report ? kReportPollMs : timed ? kTimeoutPollMs : -1;
@@ -125,7 +128,7 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
                    std::to_string(settings.caseTimeout.count()) + " s";
       early.message = "timed out after " + std::to_string(settings.caseTimeout.count()) + " s";
       early.type = "timeout";
-      early.skipped = "not run: a timeout ended the test sequence";
+      early.skipped = u"not run: a timeout ended the test sequence";
       result.status = kExitTimeout;
       break;
     case Why::kDeadline:
@@ -135,7 +138,7 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
       early.message = "the session ran past its deadline of " +
                       std::to_string(settings.deadline.count()) + " s";
       early.type = "timeout";
-      early.skipped = "not run: a timeout ended the test sequence";
+      early.skipped = u"not run: a timeout ended the test sequence";
       result.status = kExitTimeout;
       break;
     case Why::kStopped:
@@ -143,29 +146,29 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
                    During(reader, "outside a test case");
       early.message = "interrupted by " + platform::SignalName(stopSignal);
       early.type = "interrupted";
-      early.skipped = "not run: the session was interrupted";
+      early.skipped = u"not run: the session was interrupted";
       result.endAs = platform::ProcessEnd{true, stopSignal};
       break;
     case Why::kEnded:
       if (crashed) {
         // The worker's crash handler has named the case itself.
-        early.message = "crashed: " + how;
+        early.message = how;
+        early.prefix = "crashed: ";
         early.type = "crash";
-        early.skipped = JUnitReport::kSkippedByCrash;
         result.endAs = end;
       } else if (end.signalled) {
         early.said = "the test process was killed by " + platform::SignalName(end.code) + " " +
                      During(reader, "outside a test case");
         early.message = "killed by " + platform::SignalName(end.code);
         early.type = "signal";
-        early.skipped = "not run: the test process ended";
+        early.skipped = u"not run: the test process ended";
         result.status = kExitWorkerEnded;
       } else if (!result.countsKnown) {
         early.said = "the test process exited with status " + std::to_string(end.code) + " " +
                      During(reader, "before its session ended");
         early.message = "exited with status " + std::to_string(end.code);
         early.type = "exit";
-        early.skipped = "not run: the test process ended";
+        early.skipped = u"not run: the test process ended";
         result.status = kExitWorkerEnded;
       } else if (end.code != sentStatus) {
         early.said = "the test process exited with status " + std::to_string(end.code) +
@@ -180,12 +183,12 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
   if (!early.said.empty()) errors << "vorn-console: " << early.said << std::endl;
   if (report) {
     if (!result.clean && reader.InCase()) report->StartCase();
-    const std::string document =
-        result.clean || early.message.empty()
-            ? report->Document()
-            : report->EndedDocument(early.message, early.type, early.skipped);
-    if (!platform::WriteFileAtomically(settings.junitPath, document, error)) {
-      errors << "vorn-console: cannot write the JUnit report " << error << std::endl;
+    const bool written = result.clean || early.message.empty()
+                             ? report->Write(settings.junitPath, error)
+                             : report->WriteEnded(settings.junitPath, early.prefix + early.message,
+                                                  early.type, early.skipped, error);
+    if (!written) {
+      errors << "vorn-console: cannot write the JUnit report " << EscapedText(error) << std::endl;
       result.status = WorseStatus(static_cast<ExitStatus>(result.status), kExitError);
     }
   }

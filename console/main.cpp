@@ -1,9 +1,11 @@
 // vorn-console: loads the framework and test modules, then runs console lines against them.
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@
 #include "Watchdog.h"
 
 namespace {
+
+// Drawn seeds are below it: counts of at most nine digits, as --seed takes.
+constexpr std::uint64_t kSeedsDrawn = 1000000000;
 
 // Returns where "--watch" stands among the options of the command line, so that a round's child
 // gets the same command line without them.
@@ -59,7 +64,7 @@ struct SessionSetting {
   if (session != nullptr) {
     session->Abandon(
         deadline ? "the session ran past its deadline of " + limit : "timed out after " + limit,
-        "timeout", "not run: a timeout ended the test sequence");
+        "timeout", u"not run: a timeout ended the test sequence");
   }
   std::_Exit(vorn_console::kExitTimeout);
 }
@@ -105,6 +110,13 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     sessionOptions.results.filter = filter ? &*filter : nullptr;
     sessionOptions.repeat = options.repeat;
     sessionOptions.retry = options.retry;
+    if (options.shuffle || options.seed) {
+      // A seed the user can give back to --seed.
+      const std::uint64_t seed =
+          options.seed ? *options.seed : std::random_device()() % kSeedsDrawn;
+      std::cerr << "vorn-console: shuffling with seed " << seed << std::endl;
+      sessionOptions.shuffleSeed = seed;
+    }
     sessionOptions.results.retry = options.retry != 0;
     sessionOptions.channel = setting.channel;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);

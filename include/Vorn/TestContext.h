@@ -29,7 +29,9 @@ class TestContext {
   TestContext(const TestContext&) = delete;
   TestContext& operator=(const TestContext&) = delete;
 
-  // Makes stream the destination of everything the request writes.
+  // Makes stream the destination of everything the next request writes. Throws
+  // std::logic_error, changing nothing, while a request is in progress: the request in progress
+  // keeps the stream it started with.
   VORNUNITTESTING_API void SetTraceOut(tessil::UTF16OutputStream& stream);
   // Returns the stream last given to SetTraceOut.
   VORNUNITTESTING_API tessil::UTF16OutputStream& TraceOut() const;

@@ -1,6 +1,8 @@
 // The process-wide test driver: the root suite, the context and the two requests.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct CaseInfo {
   // written as a class, whose place is not known.
   std::string file;
   int line = 0;
+  // The case's tags as it gives them (TestTags::Tags), such as "[slow][db]"; empty for none.
+  std::string tags;
 };
 
 // The singleton that owns the root suite "root" and the one context, and carries out the listing
@@ -39,7 +43,8 @@ class TestDriver {
 
   // Returns the driver, creating it on the first call; safe to call from several threads.
   VORNUNITTESTING_API static TestDriver* Instance();
-  // Destroys the driver, its context and the whole test tree, if a driver exists.
+  // Destroys the driver, its context and the whole test tree, if a driver exists. Throws
+  // std::logic_error, destroying nothing, while a listing or run request is in progress.
   VORNUNITTESTING_API static void Terminate();
 
   // Returns the driver's context.
@@ -68,7 +73,8 @@ class TestDriver {
 
   // Makes filter narrow what the path of every later listing and run request selects (see
   // TestFilter); null removes it. The caller owns the filter and keeps it alive while it is set;
-  // Terminate forgets it with the driver. Set it between requests, not during one.
+  // Terminate forgets it with the driver. Set it between requests: during one it throws
+  // std::logic_error and changes nothing.
   VORNUNITTESTING_API void SetFilter(TestFilter* filter);
   // Returns the filter last set, or null.
   VORNUNITTESTING_API TestFilter* Filter() const;
@@ -78,6 +84,16 @@ class TestDriver {
   VORNUNITTESTING_API void SetIncludeDisabled(bool include);
   // Tells whether requests take the disabled cases.
   VORNUNITTESTING_API bool IncludeDisabled() const;
+
+  // Makes every later run request run the cases it takes in an order drawn from seed, shuffled
+  // across the whole run rather than suite by suite: the same seed over the same cases gives the
+  // same order on every platform. Which cases run does not change, and the filter still sees them
+  // in the order of the tree, so a shard keeps the same cases whatever the seed; listings keep
+  // that order. Nothing, as at first, runs them in the order of the tree. Set it between
+  // requests, not during one.
+  VORNUNITTESTING_API void SetShuffle(std::optional<std::uint64_t> seed);
+  // Returns the seed last set, or nothing.
+  VORNUNITTESTING_API std::optional<std::uint64_t> Shuffle() const;
 
   // Makes listener receive the events of every later run request; adding it again changes
   // nothing. The caller owns the listener and removes it before destroying it; the driver forgets
@@ -101,6 +117,7 @@ class TestDriver {
   TestSuite root_;
   TestContext context_;
   std::vector<TestListener*> listeners_;
+  std::optional<std::uint64_t> shuffle_;
 };
 
 }  // namespace Vorn

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace Vorn {
 
 class RunEvents;
+struct RunOrder;
 class TestContext;
 class TestListener;
 class TestSuite;
@@ -78,6 +80,10 @@ struct CaseResult {
   UTF16String message;
   // For a failed case, each failed check its message names, in order.
   std::vector<FailedCheck> checks;
+  // The body gave the trace stream another buffer (rdbuf); the runner put the request's own back
+  // after the body, so that the log, the later cases and the summary went where the request's
+  // output goes. What the body wrote meanwhile went to the other buffer.
+  bool streamRedirected = false;
 };
 
 // The start of a run request. Valid during the OnRunStart call only.
@@ -97,16 +103,23 @@ class VORNUNITTESTING_API RunStart {
   // Returns the names of the cases the run selects, in the order the run meets them: the cases
   // of its OnCaseStart calls unless it is terminated. Each call walks the tree.
   std::vector<CaseName> SelectedCaseNames() const;
+  // Returns the seed of the order in which a shuffled run runs its cases (TestDriver::SetShuffle),
+  // or nothing when it runs them in the order of the tree.
+  std::optional<std::uint64_t> ShuffleSeed() const { return shuffleSeed_; }
 
  private:
   friend class RunEvents;
   RunStart(const UTF16String& path, const UTF16String& selection, TestSuite& root,
-           const TestContext& context);
+           const TestContext& context, const RunOrder* order,
+           std::optional<std::uint64_t> shuffleSeed);
 
   const UTF16String* path_;
   const UTF16String* selection_;
   TestSuite* root_;
   const TestContext* context_;
+  // The order of a shuffled run; null for the order of the tree.
+  const RunOrder* order_;
+  std::optional<std::uint64_t> shuffleSeed_;
   mutable std::size_t selectedCount_ = 0;
   mutable bool counted_ = false;
 };

@@ -1,6 +1,7 @@
 // Tags on test cases, such as [slow][db], by which a run or a listing selects.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "Vorn/Export.h"
@@ -37,6 +38,9 @@ class VORNUNITTESTING_API TestTags {
   // Tells whether tags, as Tags returns them, hold tag, with or without its brackets; letters
   // compare with only A to Z folded, so [Slow] holds slow.
   static bool Has(std::string_view tags, std::string_view tag);
+  // Returns the first tag of tags without its brackets, and takes it and the text before it off
+  // tags; nothing when no tag is left. "[slow][db]" gives slow, then db.
+  static std::optional<std::string_view> TakeFirst(std::string_view& tags);
 };
 
 }  // namespace Vorn

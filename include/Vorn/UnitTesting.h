@@ -10,7 +10,8 @@ namespace UnitTesting {
 VORNUNITTESTING_API void Initialize();
 
 // Removes both commands from the console, then destroys the driver and the whole test tree.
-// Call it before the library is unloaded.
+// Call it before a test module or the library is unloaded. Throws std::logic_error, changing
+// nothing, while a listing or run request is in progress (called from a test body, say).
 VORNUNITTESTING_API void Terminate();
 
 }  // namespace UnitTesting

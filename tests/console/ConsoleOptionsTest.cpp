@@ -188,19 +188,24 @@ TEST(RunOptionsTest, GivesTheSelectionShardAndRepeat) {
 
   ConsoleOptions selecting;
   EXPECT_EQ(ParseOptions({"vorn-console", "--filter", "A.*", "--tag=slow", "--filter", "-*B*",
-                          "--exclude-tag", "[db]", "--tag", "Fast", "--filter=-C"},
+                          "--exclude-tag", "[db]", "--tag", "Fast", "--filter=-C", "--shuffle",
+                          "--seed", "7", "--seed=123456789"},
                          selecting, out, errors),
             std::nullopt);
   EXPECT_EQ(errors.str(), "");
   EXPECT_EQ(selecting.filters, (std::vector<std::string>{"A.*", "-*B*", "-C"}));
   EXPECT_EQ(selecting.tags, (std::vector<std::string>{"slow", "Fast"}));
   EXPECT_EQ(selecting.excludedTags, std::vector<std::string>{"[db]"});
+  EXPECT_TRUE(selecting.shuffle);
+  EXPECT_EQ(selecting.seed, std::optional<std::size_t>(123456789));
 
   ConsoleOptions defaults;
   EXPECT_EQ(ParseOptions({"vorn-console"}, defaults, out, errors), std::nullopt);
   EXPECT_TRUE(defaults.filters.empty());
   EXPECT_TRUE(defaults.tags.empty());
   EXPECT_TRUE(defaults.excludedTags.empty());
+  EXPECT_FALSE(defaults.shuffle);
+  EXPECT_FALSE(defaults.seed);
 
   EXPECT_FALSE(defaults.exact);
   EXPECT_TRUE(defaults.excludes.empty());
@@ -233,6 +238,9 @@ TEST(RunOptionsTest, RejectsValuesOutsideTheirRangeAsUsageErrors) {
       {{"--filter", "a\xff"}, "--filter: 'a\\xff' is not valid UTF-8"},
       {{"--filter"}, "--filter needs a PATTERN"},
       {{"--tag"}, "--tag needs a TAG"},
+      {{"--seed", "-1"}, "--seed: '-1' is not a count"},
+      {{"--seed", "1234567890"}, "--seed: '1234567890' is not a count"},
+      {{"--shuffle=1"}, "--shuffle takes no value"},
       {{"--run-case", "root.a\xff"}, "--run-case: 'root.a\\xff' is not valid UTF-8"},
       {{"--run-case"}, "--run-case needs a NAME"},
       {{"--list-cases", "--run-case", "root.A"}, "--list-cases and --run-case do not go together"},

@@ -1,4 +1,6 @@
-// The console's parts on their own: XML escaping, the progress line, the tee, the status order.
+// The console's parts on their own: XML escaping, the progress line, the tee, the status order,
+// the capture of a case's output.
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <sstream>
@@ -9,14 +11,30 @@
 #include <tessil/UTF16Stream.h>
 
 #include "CaseList.h"
+#include "OutputCapture.h"
 #include "OutputTee.h"
 #include "Progress.h"
+#include "ReportModel.h"
 #include "RunResults.h"
-#include "XmlEscape.h"
+#include "XmlWriter.h"
 
 namespace {
 
-using vorn_console::XmlPlace;
+// The text as the XML writer escapes it, as content or as an attribute's value, through a buffer
+// small enough that long texts fill it many times.
+std::string Escaped(const std::u16string& text, bool attribute) {
+  std::string out;
+  vorn_console::StringXmlSink sink(out);
+  char buffer[vorn_console::XmlWriter::kMinimumCapacity];
+  vorn_console::XmlWriter writer(sink, buffer, sizeof buffer);
+  if (attribute) {
+    writer.Attribute("a", text.data(), text.size());
+  } else {
+    writer.Text(text.data(), text.size());
+  }
+  writer.Flush();
+  return attribute ? out.substr(4, out.size() - 5) : out;
+}
 
 struct EscapeRow {
   const char* name;
@@ -48,13 +66,8 @@ const EscapeRow kEscapeRows[] = {
 class XmlEscape : public ::testing::TestWithParam<EscapeRow> {};
 
 TEST_P(XmlEscape, GivesTextAParserReadsBack) {
-  std::string content;
-  std::string attribute;
-  const std::u16string& text = GetParam().text;
-  vorn_console::AppendXml(content, text.data(), text.size(), XmlPlace::kContent);
-  vorn_console::AppendXml(attribute, text.data(), text.size(), XmlPlace::kAttribute);
-  EXPECT_EQ(content, GetParam().content);
-  EXPECT_EQ(attribute, GetParam().attribute);
+  EXPECT_EQ(Escaped(GetParam().text, false), GetParam().content);
+  EXPECT_EQ(Escaped(GetParam().text, true), GetParam().attribute);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, XmlEscape, ::testing::ValuesIn(kEscapeRows),
@@ -62,12 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, XmlEscape, ::testing::ValuesIn(kEscapeRows),
                            return std::string(info.param.name);
                          });
 
-TEST(XmlEscapeNarrow, ReadsUtf8AndTakesOtherBytesOneUnitEach) {
-  std::string out;
-  vorn_console::AppendXmlNarrow(out, "caf\xC3\xA9 <", XmlPlace::kAttribute);
-  out += '|';
-  vorn_console::AppendXmlNarrow(out, "bad \xFF\x01", XmlPlace::kAttribute);
-  EXPECT_EQ(out, "caf\xC3\xA9 &lt;|bad \xC3\xBF\\u0001");
+TEST(ReportText, ReadsUtf8AndTakesOtherBytesOneUnitEach) {
+  EXPECT_EQ(vorn_console::ReportText("caf\xC3\xA9 <"), u"caf\u00e9 <");
+  EXPECT_EQ(vorn_console::ReportText("bad \xFF\x01"), u"bad \u00ff\x01");
 }
 
 TEST(XmlEscapeLong, KeepsEveryUnit) {
@@ -77,9 +87,7 @@ TEST(XmlEscapeLong, KeepsEveryUnit) {
     text += u"<\x01\U0001D11E";
     expected += "&lt;\\u0001\xF0\x9D\x84\x9E";
   }
-  std::string out;
-  vorn_console::AppendXml(out, text.data(), text.size(), XmlPlace::kContent);
-  EXPECT_EQ(out, expected);
+  EXPECT_EQ(Escaped(text, false), expected);
 }
 
 TEST(CaseListJson, EscapesWhatAJsonOrLineReaderCannotTakeAndKeepsTheRest) {
@@ -148,18 +156,79 @@ TEST(Progress, DrawsAtOnceThenAtMostEveryTenthOfASecondAndErasesClean) {
 TEST(OutputTee, PassesEverythingOnAndKeepsOnlyTheCapturedStretch) {
   tessil::oUTF16StringStream target;
   vorn_console::OutputTee tee(*target.rdbuf());
+  vorn_console::OutputCapture capture("");
   tessil::UTF16OutputStream out(&tee);
   out.imbue(tessil::UTF16Locale());
 
   out << u"before " << 1 << std::endl;
-  tee.StartCapture();
+  tee.StartCapture(capture);
   out << u"during " << 2 << std::endl;
   out.put(u'!');
-  const UTF16String captured = tee.StopCapture();
+  EXPECT_EQ(tee.StopCapture(), &capture);
   out << u" after" << std::flush;
+  vorn_console::ReportOutput captured;
+  capture.Stop(captured);
 
   EXPECT_EQ(target.str(), u"before 1\nduring 2\n! after");
-  EXPECT_EQ(captured, u"during 2\n!");
+  EXPECT_EQ(captured.text, u"during 2\n!");
+}
+
+// What a <system-out> holds for the units a case wrote, once captured and rendered.
+std::string RenderedOutput(vorn_console::OutputCapture& capture, const std::u16string& units) {
+  vorn_console::ReportModel model;
+  vorn_console::ReportSuite& suite = model.suites.emplace_back();
+  suite.names.push_back(Vorn::CaseName{u"root.S.c", u"c"});
+  suite.selected = 1;
+  vorn_console::ReportCase& testCase = suite.cases.emplace_back();
+  capture.Start();
+  // In pieces of every size, as a stream hands them over.
+  for (std::size_t at = 0, piece = 1; at < units.size(); at += piece, piece = piece * 3 + 1) {
+    capture.Add(units.data() + at, std::min(piece, units.size() - at));
+  }
+  testCase.output = 0;
+  capture.Stop(suite.outputs.emplace_back());
+  std::string document;
+  vorn_console::StringXmlSink sink(document);
+  char bytes[4096];
+  char16_t read[100];
+  vorn_console::XmlWriter writer(sink, bytes, sizeof bytes);
+  vorn_console::RenderJUnit(model, capture.Spool(), writer, read, 100);
+  const std::size_t start = document.find("<system-out>") + 12;
+  return document.substr(start, document.find("</system-out>") - start);
+}
+
+TEST(OutputCapture, KeepsShortAndSpooledOutputWhole) {
+  const std::string spool = ::testing::TempDir() + "output-capture-whole.tmp";
+  vorn_console::OutputCapture capture(spool);
+  EXPECT_EQ(RenderedOutput(capture, u"short <one>\n"), "short &lt;one&gt;\n");
+  EXPECT_EQ(capture.Spool(), nullptr);
+  std::u16string longer;
+  std::string expected;
+  while (longer.size() <= vorn_console::OutputCapture::kInMemoryUnits * 3) {
+    longer += u"caf\u00e9 & ";
+    expected += "caf\xC3\xA9 &amp; ";
+  }
+  EXPECT_EQ(RenderedOutput(capture, longer), expected);
+  EXPECT_NE(capture.Spool(), nullptr);
+  // A second spooled output reads back its own units, not the first one's.
+  EXPECT_EQ(RenderedOutput(capture, longer + u"!"), expected + "!");
+}
+
+TEST(OutputCapture, CutsTheMiddleOfALongOutputAndCountsItsBytes) {
+  using vorn_console::ReportOutput;
+  for (const std::string& spool :
+       {std::string(), ::testing::TempDir() + "output-capture-cut.tmp"}) {
+    vorn_console::OutputCapture capture(spool);
+    const std::u16string head(ReportOutput::kHeadUnits, u'h');
+    const std::u16string tail(ReportOutput::kTailUnits, u't');
+    // Cut: 1000 units of two bytes each and 10 of three.
+    const std::u16string cut = std::u16string(1000, u'\u00e9') + std::u16string(10, u'\u20ac');
+    EXPECT_EQ(RenderedOutput(capture, head + cut + tail),
+              std::string(head.size(), 'h') +
+                  "\n[vorn-console: 2030 bytes of this output cut here]\n" +
+                  std::string(tail.size(), 't'))
+        << "spool: " << spool;
+  }
 }
 
 }  // namespace

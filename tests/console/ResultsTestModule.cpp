@@ -4,7 +4,7 @@
 // The tree it adds:
 //   "    3 test(s) failed."   a passing case at the root
 //   Escapes   Markup, Controls, Surrogates, BadBytes
-//   Long      Text
+//   Long      Text, Huge
 //   Report    Passes, FailsCheck, Talks, Throws, After, Later.Deep
 //   Stream    UnitbufFails, ShowposFails, BadbitFails, WritesSummaryText, SetsFormat
 #include <ios>
@@ -111,6 +111,12 @@ Vorn::Test* MakeLong() {
     context.TraceOut() << text << std::endl;
     const std::string message(300000, 'm');
     Fail(message.c_str());
+  }));
+  // More output than a default XML parser takes in one text: the report keeps its start and end.
+  suite->AddTest(new FunctionCase("Huge", [](Vorn::TestContext& context) {
+    const UTF16String line = tessil::utility::AsciiToUTF16("a line of output & <markup>\n");
+    for (int i = 0; i < 500000; ++i) context.TraceOut() << line;
+    context.TraceOut() << std::flush;
   }));
   return suite;
 }

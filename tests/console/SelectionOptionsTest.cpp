@@ -7,6 +7,8 @@
 //   Legacy   ParseOverflow [slow]                               (VORN_TEST_F)
 //   Parser   IntOverflow, Underflow [fast], t1, t10             (VORN_TEST)
 //   Table    a [table], b [table]                               (VORN_TEST_TABLE)
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -65,13 +67,16 @@ Vorn::Test* MakeHand() {
 
 const Vorn::TestRegistration kHand("Hand", &MakeHand);
 
-// The tree is installed once; each listing sets the filter the options ask for, then removes it.
+// The tree is installed once; each request sets the filter and the seed the options ask for, then
+// removes them.
 class SelectionOptionsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { Vorn::TestRegistry::InstallRegisteredTests(); }
 
-  // Returns the listing of path under the options, or the usage error they give.
-  static std::string List(const std::vector<std::string>& arguments, const std::string& path) {
+  // Returns what request ("list" or "run") writes for path under the options, with their filter
+  // and their seed (or none) set on the driver; or the usage error they give.
+  static std::string Request(const std::vector<std::string>& arguments, const std::string& kind,
+                             const std::string& path) {
     std::vector<std::string> commandLine = {"vorn-console"};
     commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
     vorn_console::ConsoleOptions options;
@@ -82,11 +87,34 @@ class SelectionOptionsTest : public ::testing::Test {
         vorn_console::SelectionFilter::FromOptions(options);
     Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
     driver->SetFilter(filter ? &*filter : nullptr);
-    tessil::oUTF16StringStream listing;
-    driver->Context().SetTraceOut(listing);
-    driver->List(vorn_test::Utf16(path));
+    driver->SetShuffle(options.seed ? std::optional<std::uint64_t>(*options.seed) : std::nullopt);
+    tessil::oUTF16StringStream output;
+    driver->Context().SetTraceOut(output);
+    if (kind == "list") {
+      driver->List(vorn_test::Utf16(path));
+    } else {
+      driver->Run(vorn_test::Utf16(path));
+    }
     driver->SetFilter(nullptr);
-    return vorn_test::Utf8(listing.str());
+    driver->SetShuffle(std::nullopt);
+    return vorn_test::Utf8(output.str());
+  }
+
+  // Returns the listing of path under the options, or the usage error they give.
+  static std::string List(const std::vector<std::string>& arguments, const std::string& path) {
+    return Request(arguments, "list", path);
+  }
+
+  // Returns the display names of the cases a run of path under the options runs, in order.
+  static std::vector<std::string> RunOrder(const std::vector<std::string>& arguments,
+                                           const std::string& path) {
+    std::vector<std::string> names;
+    std::istringstream lines(Request(arguments, "run", path));
+    const std::string running = "Running: ";
+    for (std::string line; std::getline(lines, line);) {
+      if (line.compare(0, running.size(), running) == 0) names.push_back(line.substr(9));
+    }
+    return names;
   }
 
   // Returns the whole text of a listing of path that shows the names.
@@ -154,6 +182,47 @@ TEST_F(SelectionOptionsTest, EachOptionAloneAndTogetherListsTheCasesLeft) {
     for (const std::string& argument : row.arguments) trace += " " + argument;
     SCOPED_TRACE(trace);
     EXPECT_EQ(List(row.arguments, row.path), Listing(row.path, row.names));
+  }
+}
+
+TEST_F(SelectionOptionsTest, AShuffledRunRunsWhatTheOtherOptionsLeaveInTheOrderOfItsSeed) {
+  std::vector<std::string> tree = RunOrder({}, "");
+  ASSERT_EQ(tree.size(), 11u);
+  const std::vector<std::string> shuffled = RunOrder({"--seed", "4"}, "");
+  EXPECT_EQ(RunOrder({"--seed", "4"}, ""), shuffled);
+  EXPECT_NE(RunOrder({"--seed", "5"}, ""), shuffled);
+  EXPECT_NE(shuffled, tree);
+  std::vector<std::string> sorted = shuffled;
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(tree.begin(), tree.end());
+  EXPECT_EQ(sorted, tree);
+
+  // The shard deals in the order of the tree, so a seed changes the order of a shard's cases,
+  // never which they are.
+  const struct {
+    std::vector<std::string> arguments;
+    const char* path;
+    std::vector<std::string> names;
+  } rows[] = {
+      {{"--tag", "slow", "--shard", "0/2"}, "", {"Db.Query", "Legacy.ParseOverflow"}},
+      {{"--tag", "slow", "--shard", "0/2", "--seed", "1"},
+       "",
+       {"Db.Query", "Legacy.ParseOverflow"}},
+      {{"--tag", "slow", "--shard", "0/2", "--seed", "2"},
+       "",
+       {"Db.Query", "Legacy.ParseOverflow"}},
+      {{"--tag", "slow", "--shard", "1/2", "--seed", "2"}, "", {"Hand.Tagged"}},
+      {{"--filter", "-Parser", "--exclude-tag", "db", "--seed", "9"},
+       "",
+       {"Hand.Plain", "Hand.Tagged", "Legacy.ParseOverflow", "Table.a", "Table.b"}},
+  };
+  for (const auto& row : rows) {
+    std::string trace = "'" + std::string(row.path) + "'";
+    for (const std::string& argument : row.arguments) trace += " " + argument;
+    SCOPED_TRACE(trace);
+    std::vector<std::string> ran = RunOrder(row.arguments, row.path);
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, row.names);
   }
 }
 

@@ -29,6 +29,8 @@ set(required
   "Vorn::TestFilter::Selects("
   "Vorn::TestFilter::Start("
   "Vorn::TestNames::Matches("
+  "Vorn::TestDriver::SetShuffle("
+  "Vorn::TestDriver::Shuffle() const"
   "Vorn::TestTags::Of("
   "Vorn::TestTags::Has("
   "typeinfo for Vorn::TestTags"

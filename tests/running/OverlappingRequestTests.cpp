@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <Vorn/TestDriver.h>
+#include <Vorn/TestRegistry.h>
 #include <Vorn/UnitTesting.h>
 #include <tessil/Console.h>
 #include <tessil/UTF16Stream.h>
@@ -62,6 +64,17 @@ const struct Attempt {
        driver->Context().SetTraceOut(own);
        driver->List(Utf16("A"));
      }},
+    // The life cycle and what the request relies on are refused the same way, before they change
+    // anything: the tree, the commands, the stream and the filter stay as they are.
+    {"UnitTesting::Terminate", [] { Vorn::UnitTesting::Terminate(); }},
+    {"TestDriver::Terminate", [] { Vorn::TestDriver::Terminate(); }},
+    {"InstallRegisteredTests", [] { Vorn::TestRegistry::InstallRegisteredTests(); }},
+    {"SetTraceOut",
+     [] {
+       tessil::oUTF16StringStream own;
+       Vorn::TestDriver::Instance()->Context().SetTraceOut(own);
+     }},
+    {"SetFilter", [] { Vorn::TestDriver::Instance()->SetFilter(nullptr); }},
 };
 
 // Runs attempt and returns the text of the logic error it raised, or what went wrong instead.
@@ -172,23 +185,19 @@ TEST_F(OverlappingRequests, ARefusalThatLeavesTheBodyStopsTheRunAsAnError) {
 // Another thread asks while a body runs, and the body waits for its answer.
 TEST_F(OverlappingRequests, ARequestFromAnotherThreadDuringARunIsRefused) {
   std::vector<std::string> refusals;
+  std::vector<std::string> expected;
   middle_ = [&](Vorn::TestContext&) {
     std::thread other([&] {
       for (const Attempt& attempt : kAttempts) {
-        // A stream set from another thread would race with the run itself; those are the host's.
-        if (std::string(attempt.name).find("of its own") != std::string::npos) continue;
         refusals.push_back(std::string(attempt.name) + ": " + Refusal(attempt));
+        expected.push_back(std::string(attempt.name) + ": " + kRefusal);
       }
     });
     other.join();
   };
   EXPECT_EQ(Invoke("test.run", ""), kWholeRun);
-  EXPECT_EQ(refusals, (std::vector<std::string>{
-                          std::string("test.run through the console: ") + kRefusal,
-                          std::string("test.list through the console: ") + kRefusal,
-                          std::string("the driver's Run: ") + kRefusal,
-                          std::string("the driver's List: ") + kRefusal,
-                      }));
+  EXPECT_EQ(refusals, expected);
+  EXPECT_EQ(refusals.size(), std::size(kAttempts));
 }
 
 // Threads that start requests at the same moment: each one is either served in full or refused

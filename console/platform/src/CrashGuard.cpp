@@ -9,6 +9,7 @@
 
 #include <tessil/UTF16String.h>
 #include "ConsolePlatform/Terminal.h"
+#include "SystemError.h"
 
 #if defined(_WIN32)
 #include <HostPlatform/WindowsProxy.h>
@@ -260,9 +261,17 @@ struct CrashFile::State {
   std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   bool failed = false;
+  unsigned long error = 0;
+  std::string name;
+
+  void Fail() noexcept {
+    if (error == 0) error = GetLastError();
+    failed = true;
+  }
 };
 
 CrashFile::CrashFile(const std::string& path) : state_(new State) {
+  state_->name = path;
   UTF16String units;
   if (tessil::utility::UTF8ToUTF16(path, units)) {
     state_->path.assign(units.begin(), units.end());
@@ -271,10 +280,16 @@ CrashFile::CrashFile(const std::string& path) : state_(new State) {
 }
 
 bool CrashFile::Begin() noexcept {
-  if (state_->path.empty()) return false;
+  state_->failed = false;
+  state_->error = 0;
+  if (state_->path.empty()) {
+    state_->failed = true;
+    state_->error = ERROR_INVALID_NAME;
+    return false;
+  }
   state_->file = CreateFileW(state_->temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  state_->failed = state_->file == INVALID_HANDLE_VALUE;
+  if (state_->file == INVALID_HANDLE_VALUE) state_->Fail();
   return !state_->failed;
 }
 
@@ -282,7 +297,7 @@ void CrashFile::Add(const char* data, std::size_t size) noexcept {
   while (size > 0 && !state_->failed) {
     const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
     DWORD done = 0;
-    state_->failed = WriteFile(state_->file, data, chunk, &done, nullptr) == 0;
+    if (WriteFile(state_->file, data, chunk, &done, nullptr) == 0) state_->Fail();
     data += done;
     size -= done;
   }
@@ -291,10 +306,14 @@ void CrashFile::Add(const char* data, std::size_t size) noexcept {
 bool CrashFile::End() noexcept {
   if (state_->file == INVALID_HANDLE_VALUE) return false;
   bool written = !state_->failed;
-  if (!CloseHandle(state_->file)) written = false;
+  if (!CloseHandle(state_->file)) {
+    state_->Fail();
+    written = false;
+  }
   state_->file = INVALID_HANDLE_VALUE;
   if (written &&
       !MoveFileExW(state_->temporary.c_str(), state_->path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    state_->Fail();
     written = false;
   }
   if (!written) DeleteFileW(state_->temporary.c_str());
@@ -308,6 +327,12 @@ struct CrashFile::State {
   std::string temporary;
   int fd = -1;
   bool failed = false;
+  unsigned long error = 0;
+
+  void Fail() noexcept {
+    if (error == 0) error = static_cast<unsigned long>(errno);
+    failed = true;
+  }
 };
 
 CrashFile::CrashFile(const std::string& path) : state_(new State) {
@@ -316,8 +341,10 @@ CrashFile::CrashFile(const std::string& path) : state_(new State) {
 }
 
 bool CrashFile::Begin() noexcept {
+  state_->failed = false;
+  state_->error = 0;
   state_->fd = open(state_->temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  state_->failed = state_->fd < 0;
+  if (state_->fd < 0) state_->Fail();
   return !state_->failed;
 }
 
@@ -325,7 +352,7 @@ void CrashFile::Add(const char* data, std::size_t size) noexcept {
   while (size > 0 && !state_->failed) {
     const ssize_t done = write(state_->fd, data, size);
     if (done < 0) {
-      if (errno != EINTR) state_->failed = true;
+      if (errno != EINTR) state_->Fail();
       continue;
     }
     data += done;
@@ -336,14 +363,29 @@ void CrashFile::Add(const char* data, std::size_t size) noexcept {
 bool CrashFile::End() noexcept {
   if (state_->fd < 0) return false;
   bool written = !state_->failed;
-  if (close(state_->fd) != 0) written = false;
+  if (close(state_->fd) != 0) {
+    state_->Fail();
+    written = false;
+  }
   state_->fd = -1;
-  if (written && rename(state_->temporary.c_str(), state_->path.c_str()) != 0) written = false;
+  if (written && rename(state_->temporary.c_str(), state_->path.c_str()) != 0) {
+    state_->Fail();
+    written = false;
+  }
   if (!written) unlink(state_->temporary.c_str());
   return written;
 }
 
 #endif
+
+std::string CrashFile::ErrorText() const {
+#if defined(_WIN32)
+  const std::string& name = state_->name;
+#else
+  const std::string& name = state_->path;
+#endif
+  return state_->failed ? name + ": " + SystemErrorText(state_->error) : std::string();
+}
 
 CrashFile::~CrashFile() { delete state_; }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <new>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -102,7 +103,8 @@ void ContextOfTheRun(TestContext& context) {
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   VORN_CHECK(&driver->Context() == &context);
   tessil::UTF16OutputStream& stream = context.TraceOut();
-  context.SetTraceOut(stream);
+  // The run's stream is the run's: a body may not set another one, not even the same.
+  VORN_CHECK_THROWS_AS(context.SetTraceOut(stream), std::logic_error);
   VORN_CHECK(&context.TraceOut() == &stream);
   Say(context, u"the body's context is the driver's");
 }
@@ -110,9 +112,9 @@ void ContextOfTheRun(TestContext& context) {
 Vorn::Test* MakeBoundary();
 
 void Registry(TestContext& context) {
-  // The name is taken, and everything registered is installed: neither call changes the tree.
+  // The name is taken, so registering changes nothing; installing during a run is refused.
   Vorn::TestRegistry::RegisterTest(u"Boundary", &MakeBoundary);
-  Vorn::TestRegistry::InstallRegisteredTests();
+  VORN_CHECK_THROWS_AS(Vorn::TestRegistry::InstallRegisteredTests(), std::logic_error);
   Say(context, u"registered again: nothing new to install");
 }
 
@@ -151,10 +153,10 @@ class WholeSegments : public Vorn::TestFilter {
 };
 
 void Filter(TestContext& context) {
-  // This run has no filter; setting none again changes nothing.
+  // This run has no filter, and a body may not set one.
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   VORN_CHECK(driver->Filter() == nullptr);
-  driver->SetFilter(nullptr);
+  VORN_CHECK_THROWS_AS(driver->SetFilter(nullptr), std::logic_error);
   WholeSegments filter;
   WholeSegments copy(filter);
   copy = filter;

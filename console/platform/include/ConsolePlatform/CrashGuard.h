@@ -68,6 +68,10 @@ class CrashFile {
   // or the new one. Returns false, removing the temporary, when a write or the rename failed.
   bool End() noexcept;
 
+  // Returns the path and the system's message for the first failure of Begin, Add or End, for a
+  // caller outside a crash; empty when none failed.
+  std::string ErrorText() const;
+
  private:
   struct State;
   State* state_;

@@ -23,6 +23,9 @@ class DynamicLibrary {
   // Unloads the module if one is loaded.
   void Unload();
 
+  // Forgets the module without unloading it: it stays loaded to the end of the process.
+  void Release() { handle_ = nullptr; }
+
   // Tells whether a module is loaded.
   bool IsLoaded() const { return handle_ != nullptr; }
 

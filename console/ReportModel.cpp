@@ -1,0 +1,262 @@
+// Rendering the report model as JUnit XML.
+#include "ReportModel.h"
+
+#include <Vorn/TestNames.h>
+
+namespace vorn_console {
+namespace {
+
+struct Counts {
+  std::int64_t tests = 0;
+  std::int64_t failures = 0;
+  std::int64_t errors = 0;
+  std::int64_t skipped = 0;
+  std::chrono::nanoseconds time{0};
+
+  void Add(const Counts& other) {
+    tests += other.tests;
+    failures += other.failures;
+    errors += other.errors;
+    skipped += other.skipped;
+    time += other.time;
+  }
+};
+
+Counts CountsOf(const ReportSuite& suite) {
+  Counts counts;
+  counts.tests = static_cast<std::int64_t>(suite.cases.size());
+  for (const ReportCase& testCase : suite.cases) {
+    counts.time += testCase.time;
+    switch (testCase.status) {
+      case ReportStatus::kFailed:
+        if (!testCase.flaky) ++counts.failures;
+        break;
+      case ReportStatus::kError:
+        ++counts.errors;
+        break;
+      case ReportStatus::kSkipped:
+        ++counts.skipped;
+        break;
+      case ReportStatus::kPassed:
+        break;
+    }
+  }
+  return counts;
+}
+
+// The selected cases a crash leaves unrun.
+std::size_t UnrunBy(const ReportSuite& suite, const ReportCrash& crash) {
+  return suite.selected > crash.running ? suite.selected - crash.running - 1 : 0;
+}
+
+// What a crash adds to the suite it happens in.
+Counts CountsOf(const ReportSuite& suite, const ReportCrash& crash) {
+  const auto unrun = static_cast<std::int64_t>(UnrunBy(suite, crash));
+  Counts counts;
+  counts.tests = 1 + unrun;
+  counts.errors = 1;
+  counts.skipped = unrun;
+  return counts;
+}
+
+// Writes <testcase name=".." classname=".." time="..", leaving the tag open. The classname is the
+// qualified path of the case's suite.
+void CaseStart(XmlWriter& out, const Vorn::CaseName& name, std::chrono::nanoseconds time) {
+  out.Raw("    <testcase name=\"");
+  out.AttributeValue(name.name.data(), name.name.size());
+  out.Raw("\" classname=\"");
+  const UTF16String& qualified = name.qualifiedName;
+  out.AttributeValue(qualified.data(),
+                     Vorn::TestNames::SuitePathLength(qualified, name.name.size()));
+  out.Raw("\" time=\"");
+  out.SecondsValue(time);
+  out.Raw("\"");
+}
+
+void Skipped(XmlWriter& out, const Vorn::CaseName& name, const char16_t* why, std::size_t size) {
+  CaseStart(out, name, std::chrono::nanoseconds(0));
+  out.Raw(">\n      <skipped");
+  out.Attribute("message", why, size);
+  out.Raw("/>\n    </testcase>\n");
+}
+
+void Problem(XmlWriter& out, const char* element, const ReportProblem& problem) {
+  out.Raw("      <");
+  out.RawText(element);
+  out.Attribute("message", problem.message);
+  if (problem.type.empty()) {
+    out.Raw(" type=\"unknown\"");
+  } else {
+    out.Attribute("type", problem.type);
+  }
+  out.Raw(">");
+  out.Text(problem.text);
+  out.Raw("</");
+  out.RawText(element);
+  out.Raw(">\n");
+}
+
+const char* ProblemElement(const ReportCase& testCase, std::size_t index) {
+  const bool failure = testCase.problems[index].failure;
+  if (testCase.flaky) return failure ? "flakyFailure" : "flakyError";
+  if (index == 0) return failure ? "failure" : "error";
+  return failure ? "rerunFailure" : "rerunError";
+}
+
+void CutLine(XmlWriter& out, std::uint64_t bytes) {
+  char digits[24];
+  char* p = digits + sizeof digits;
+  do {
+    *--p = static_cast<char>('0' + bytes % 10);
+    bytes /= 10;
+  } while (bytes != 0);
+  out.Raw("\n[vorn-console: ");
+  out.Raw(p, static_cast<std::size_t>(digits + sizeof digits - p));
+  out.Raw(" bytes of this output cut here]\n");
+}
+
+// Writes units [from, to) of a spooled output, a buffer at a time. A unit that cannot be read
+// back is written as U+FFFD.
+void SpooledText(XmlWriter& out, const platform::SpoolFile* spool, const ReportOutput& output,
+                 std::uint64_t from, std::uint64_t to, char16_t* buffer, std::size_t bufferUnits) {
+  while (from < to) {
+    const std::size_t count =
+        to - from < bufferUnits ? static_cast<std::size_t>(to - from) : bufferUnits;
+    if (spool == nullptr || !spool->ReadAt(output.spoolOffset + from * sizeof(char16_t), buffer,
+                                           count * sizeof(char16_t))) {
+      for (std::size_t i = 0; i < count; ++i) buffer[i] = u'\uFFFD';
+    }
+    out.Text(buffer, count);
+    from += count;
+  }
+}
+
+void Output(XmlWriter& out, const ReportOutput& output, const platform::SpoolFile* spool,
+            char16_t* buffer, std::size_t bufferUnits) {
+  out.Raw("      <system-out>");
+  const std::uint64_t units = output.spooled ? output.units : output.text.size();
+  const std::uint64_t head =
+      output.cutBytes != 0 && units > ReportOutput::kHeadUnits ? ReportOutput::kHeadUnits : units;
+  if (output.spooled) {
+    SpooledText(out, spool, output, 0, head, buffer, bufferUnits);
+  } else {
+    out.Text(output.text.data(), static_cast<std::size_t>(head));
+  }
+  if (head != units || output.cutBytes != 0) {
+    CutLine(out, output.cutBytes);
+    if (output.spooled) {
+      SpooledText(out, spool, output, head, units, buffer, bufferUnits);
+    } else {
+      out.Text(output.text.data() + head, static_cast<std::size_t>(units - head));
+    }
+  }
+  out.Raw("</system-out>\n");
+}
+
+void Case(XmlWriter& out, const ReportSuite& suite, const ReportCase& testCase,
+          const platform::SpoolFile* spool, char16_t* buffer, std::size_t bufferUnits) {
+  CaseStart(out, suite.names[testCase.name], testCase.time);
+  const ReportOutput* output =
+      testCase.output != ReportCase::kNoOutput && !suite.outputs[testCase.output].Empty()
+          ? &suite.outputs[testCase.output]
+          : nullptr;
+  const bool skipped = testCase.status == ReportStatus::kSkipped;
+  if (!skipped && testCase.problems.empty() && output == nullptr) {
+    out.Raw("/>\n");
+    return;
+  }
+  out.Raw(">\n");
+  if (skipped) {
+    out.Raw("      <skipped");
+    out.Attribute("message", testCase.skipped);
+    out.Raw("/>\n");
+  }
+  for (std::size_t i = 0; i < testCase.problems.size(); ++i) {
+    Problem(out, ProblemElement(testCase, i), testCase.problems[i]);
+  }
+  if (output != nullptr) Output(out, *output, spool, buffer, bufferUnits);
+  out.Raw("    </testcase>\n");
+}
+
+constexpr char16_t kSkippedByCrash[] = u"not run: a crash ended the test sequence";
+
+void CrashCases(XmlWriter& out, const ReportSuite& suite, const ReportCrash& crash) {
+  CaseStart(out, suite.names[crash.running], std::chrono::nanoseconds(0));
+  out.Raw(">\n      <error message=\"");
+  out.RawText(crash.prefix);
+  out.RawText(crash.how);
+  out.Raw("\" type=\"");
+  out.RawText(crash.type);
+  out.Raw("\"/>\n    </testcase>\n");
+  const char16_t* skipped = crash.skipped != nullptr ? crash.skipped : kSkippedByCrash;
+  std::size_t skippedSize = 0;
+  while (skipped[skippedSize] != u'\0') ++skippedSize;
+  const std::size_t unrun = UnrunBy(suite, crash);
+  for (std::size_t i = crash.running + 1; i <= crash.running + unrun; ++i) {
+    Skipped(out, suite.names[i], skipped, skippedSize);
+  }
+}
+
+void SuiteStart(XmlWriter& out, const ReportSuite& suite, const Counts& counts) {
+  out.Raw("  <testsuite");
+  out.Attribute("name", suite.name);
+  out.Count("tests", counts.tests);
+  out.Count("failures", counts.failures);
+  out.Count("errors", counts.errors);
+  out.Count("skipped", counts.skipped);
+  out.Seconds("time", counts.time);
+  out.Attribute("timestamp", suite.timestamp);
+  out.Attribute("hostname", suite.hostname);
+  out.Raw(">\n");
+  if (suite.properties.empty()) return;
+  out.Raw("    <properties>\n");
+  for (const ReportProperty& property : suite.properties) {
+    out.Raw("      <property");
+    out.Attribute("name", property.name);
+    out.Attribute("value", property.value);
+    out.Raw("/>\n");
+  }
+  out.Raw("    </properties>\n");
+}
+
+}  // namespace
+
+UTF16String ReportText(const std::string& narrow) {
+  UTF16String units;
+  if (!tessil::utility::UTF8ToUTF16(narrow, units)) {
+    units.clear();
+    for (const char byte : narrow) {
+      units.push_back(static_cast<char16_t>(static_cast<unsigned char>(byte)));
+    }
+  }
+  return units;
+}
+
+void RenderJUnit(const ReportModel& model, const platform::SpoolFile* spool, XmlWriter& out,
+                 char16_t* readBuffer, std::size_t readUnits, const ReportCrash* crash) {
+  if (model.suites.empty()) crash = nullptr;
+  Counts total;
+  for (const ReportSuite& suite : model.suites) total.Add(CountsOf(suite));
+  if (crash != nullptr) total.Add(CountsOf(model.suites.back(), *crash));
+  out.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites");
+  out.Count("tests", total.tests);
+  out.Count("failures", total.failures);
+  out.Count("errors", total.errors);
+  out.Seconds("time", total.time);
+  out.Raw(">\n");
+  for (const ReportSuite& suite : model.suites) {
+    const bool crashed = crash != nullptr && &suite == &model.suites.back();
+    Counts counts = CountsOf(suite);
+    if (crashed) counts.Add(CountsOf(suite, *crash));
+    SuiteStart(out, suite, counts);
+    for (const ReportCase& testCase : suite.cases) {
+      Case(out, suite, testCase, spool, readBuffer, readUnits);
+    }
+    if (crashed) CrashCases(out, suite, *crash);
+    out.Raw("  </testsuite>\n");
+  }
+  out.Raw("</testsuites>\n");
+  out.Flush();
+}
+
+}  // namespace vorn_console

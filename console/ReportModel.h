@@ -1,0 +1,128 @@
+// A JUnit report as plain data, and the one way it becomes XML.
+//
+// The model holds what a report says and nothing of how it was learnt: a writer fed by run
+// events in this process (JUnitReport) fills it, and so can one fed by events from another
+// process. RenderJUnit writes it through an XmlWriter, also from a crash callback.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <ConsolePlatform/SpoolFile.h>
+#include <Vorn/TestListener.h>
+#include <tessil/UTF16String.h>
+
+#include "XmlWriter.h"
+
+namespace vorn_console {
+
+// One failure or error of one execution of a case.
+struct ReportProblem {
+  // A failed check (<failure>), or anything else the body threw (<error>).
+  bool failure = true;
+  // The message attribute: the failure's message, or what the error said.
+  UTF16String message;
+  // The type attribute: the type of what was thrown; empty stands for "unknown".
+  UTF16String type;
+  // The element's text: the case's log.
+  UTF16String text;
+};
+
+// What a case wrote while it ran, as its <system-out> holds it.
+struct ReportOutput {
+  // How much of an output the report keeps: its first kHeadUnits UTF-16 units and its last
+  // kTailUnits; between them a line tells how many bytes (of UTF-8) were cut. Escaped, that is at
+  // most 6 MiB of text, below the 10 MB that a default XML parser takes in one text.
+  static constexpr std::size_t kHeadUnits = 512 * 1024;
+  static constexpr std::size_t kTailUnits = 512 * 1024;
+
+  // The kept units, in memory ...
+  UTF16String text;
+  // ... or, when spooled, in the report's spool file, from byte spoolOffset on.
+  bool spooled = false;
+  std::uint64_t spoolOffset = 0;
+  std::uint64_t units = 0;
+  // The bytes cut out after the first kHeadUnits units; 0 when the output is whole.
+  std::uint64_t cutBytes = 0;
+
+  bool Empty() const { return spooled ? units == 0 : text.empty(); }
+};
+
+// How a case ended, as the report counts it.
+enum class ReportStatus { kPassed, kFailed, kError, kSkipped };
+
+// One <testcase>.
+struct ReportCase {
+  // No output: what output holds for a case that wrote nothing.
+  static constexpr std::size_t kNoOutput = static_cast<std::size_t>(-1);
+
+  // The case's name: an index into its suite's names.
+  std::size_t name = 0;
+  std::chrono::nanoseconds time{0};
+  ReportStatus status = ReportStatus::kPassed;
+  // Whether the further executions were added (see JUnitReport::Retried).
+  bool retried = false;
+  // Whether the case passed when it ran again: every problem was flaky and it does not count as
+  // failed.
+  bool flaky = false;
+  // The case's failure or error, then those of its further executions, in order.
+  std::vector<ReportProblem> problems;
+  // Why a skipped case did not run (or, for a case that skipped itself, its message).
+  UTF16String skipped;
+  // What the case wrote: an index into its suite's outputs, or kNoOutput.
+  std::size_t output = kNoOutput;
+};
+
+// One <property> of a suite.
+struct ReportProperty {
+  UTF16String name;
+  UTF16String value;
+};
+
+// One <testsuite>: the cases of one run.
+struct ReportSuite {
+  UTF16String name;
+  UTF16String timestamp;  // ISO 8601 in UTC, without the zone
+  UTF16String hostname;
+  std::vector<ReportProperty> properties;
+  // The names the cases refer to: first the selected cases of the run, in the order the run
+  // meets them (selected of them), then any others.
+  std::vector<Vorn::CaseName> names;
+  std::size_t selected = 0;
+  std::vector<ReportCase> cases;
+  std::vector<ReportOutput> outputs;
+};
+
+// A whole report: the suites of a session, in order.
+struct ReportModel {
+  std::vector<ReportSuite> suites;
+};
+
+// A crash in the middle of the last suite's run: the case that crashed, the name of index running,
+// and the selected cases after it, which the report shows as an <error> and as skipped. Any other
+// early end of a session (an exit, a timeout, an interrupt) is told the same way, with an error
+// of its own type and its own text for the skipped cases.
+struct ReportCrash {
+  const char* how;
+  std::size_t running;
+  // The error's message is prefix and how; its type attribute is type.
+  const char* prefix = "crashed: ";
+  const char* type = "crash";
+  // The skipped cases' message; null for a crash's own.
+  const char16_t* skipped = nullptr;
+};
+
+// The text of narrow UTF-8 for the model: read as UTF-8 where it is well-formed, otherwise one
+// unit per byte.
+UTF16String ReportText(const std::string& narrow);
+
+// Writes the model as a JUnit XML document, reading spooled output from spool (which may be
+// null when nothing is spooled) through a buffer of the caller's, of at least 2 bytes. With a
+// crash, adds its cases to the last suite. Allocates nothing.
+void RenderJUnit(const ReportModel& model, const platform::SpoolFile* spool, XmlWriter& out,
+                 char16_t* readBuffer, std::size_t readUnits, const ReportCrash* crash = nullptr);
+
+}  // namespace vorn_console

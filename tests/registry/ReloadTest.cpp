@@ -1,0 +1,63 @@
+// A host that goes through initialise, load, install, run, terminate and unload twice, with a
+// different module the second time: the second run has the second module's tests only, and no
+// installation calls into the unloaded one.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <ConsolePlatform/DynamicLibrary.h>
+#include <Vorn/VornUnitTesting.h>
+
+#include "OutputText.h"
+
+namespace {
+
+using vorn_test::MaskTicks;
+using vorn_test::Utf16;
+using vorn_test::Utf8;
+
+// The whole output of a run of the cases Case of HandNAME and MacroNAME.
+std::string RunOf(const std::string& name) {
+  std::string text =
+      "Running tests:\n"
+      "--------------\n";
+  for (const char* kind : {"Hand", "Macro"}) {
+    const std::string qualified = std::string(kind) + name + ".Case";
+    text += "Running: " + qualified + "\nTest: root." + qualified +
+            "\nElapsed Time: N clock ticks.\n\n";
+  }
+  return text +
+         "\n"
+         "Test Summary:\n"
+         "    2 test(s) were run.\n"
+         "    0 test(s) failed.\n";
+}
+
+TEST(Reload, TheSecondModuleRunsAloneAfterTheFirstIsUnloaded) {
+  const struct {
+    const char* file;
+    const char* name;
+  } kModules[] = {{VORN_RELOAD_FIRST, "First"}, {VORN_RELOAD_SECOND, "Second"}};
+  for (const auto& module : kModules) {
+    Vorn::UnitTesting::Initialize();
+    vorn_console::platform::DynamicLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.Load(module.file, error)) << error;
+    Vorn::TestRegistry::InstallRegisteredTests();
+    tessil::oUTF16StringStream out;
+    EXPECT_TRUE(tessil::console::CommandRegistry::Invoke(Utf16("test.run"), Utf16(""), out));
+    EXPECT_EQ(MaskTicks(Utf8(out.str())), RunOf(module.name)) << module.name;
+    Vorn::UnitTesting::Terminate();
+    library.Unload();
+  }
+  // Nothing of either module is left to install.
+  Vorn::TestRegistry::InstallRegisteredTests();
+  tessil::oUTF16StringStream out;
+  Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  driver->Context().SetTraceOut(out);
+  driver->List(Utf16(""));
+  EXPECT_EQ(Utf8(out.str()), "Installed tests:\n----------------\n\n");
+  Vorn::UnitTesting::Terminate();
+}
+
+}  // namespace
