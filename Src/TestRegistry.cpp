@@ -70,15 +70,27 @@ class NameHashWalk : public TestQualifier {
     return true;
   }
 
-  // Returns the hashes met more than once, sorted.
-  std::vector<std::uint64_t> Repeated() {
-    std::sort(hashes_.begin(), hashes_.end());
+  // Returns the hashes met more than once, sorted. An open-addressing table of the hashes finds
+  // them in one pass: sorting all of them would cost more than the walk.
+  std::vector<std::uint64_t> Repeated() const {
+    std::size_t size = 16;
+    while (size < 2 * hashes_.size()) size *= 2;
+    // 0 marks a free slot, so a hash of 0 is kept as 1: two names may then seem to meet, and
+    // the names themselves decide.
+    std::vector<std::uint64_t> table(size, 0);
     std::vector<std::uint64_t> repeated;
-    for (std::size_t i = 1; i < hashes_.size(); ++i) {
-      if (hashes_[i] == hashes_[i - 1] && (repeated.empty() || repeated.back() != hashes_[i])) {
-        repeated.push_back(hashes_[i]);
+    for (std::uint64_t hash : hashes_) {
+      if (hash == 0) hash = 1;
+      std::size_t slot = static_cast<std::size_t>(hash) & (size - 1);
+      while (table[slot] != 0 && table[slot] != hash) slot = (slot + 1) & (size - 1);
+      if (table[slot] == hash) {
+        repeated.push_back(hash);
+      } else {
+        table[slot] = hash;
       }
     }
+    std::sort(repeated.begin(), repeated.end());
+    repeated.erase(std::unique(repeated.begin(), repeated.end()), repeated.end());
     return repeated;
   }
 
@@ -96,8 +108,9 @@ class DuplicateWalk : public NameHashWalk {
   explicit DuplicateWalk(std::vector<std::uint64_t> repeated) : repeated_(std::move(repeated)) {}
 
   bool Visit(TestCaseBase& testCase) override {
-    if (!std::binary_search(repeated_.begin(), repeated_.end(),
-                            HashOf(testCase.Name(), pathHash_))) {
+    std::uint64_t hash = HashOf(testCase.Name(), pathHash_);
+    if (hash == 0) hash = 1;
+    if (!std::binary_search(repeated_.begin(), repeated_.end(), hash)) {
       return true;
     }
     UTF16String name = QualifiedName(testCase);
