@@ -19,6 +19,25 @@ namespace Vorn {
 namespace detail {
 namespace {
 
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Returns a suite's name from a segment of a path, read as UTF-8, so that the name as typed at
+// the console selects it.
+UTF16String SuiteName(std::string_view segment) {
+  if (IsAscii(segment)) return tessil::utility::AsciiToUTF16(std::string(segment).c_str());
+  return tessil::utility::UTF8ToUTF16Lenient(segment);
+}
+
+// Returns a new suite named by a segment of a path: an ASCII name as every narrow suite name is
+// kept, any other one read as UTF-8.
+std::unique_ptr<TestSuite> MakeSuite(std::string_view segment) {
+  if (IsAscii(segment)) return std::make_unique<TestSuite>(std::string(segment));
+  return std::make_unique<TestSuite>(tessil::utility::UTF8ToUTF16Lenient(segment));
+}
+
 // A case added to the table: its entry, and its row when it is a table's.
 struct Case {
   const CaseEntry* entry;
@@ -150,8 +169,7 @@ void CaseTable::Impl::Add(const CaseEntry& entry, const void* row) {
                 "\" too; spell one of the two paths differently";
   }
   if (topLevels.insert(topLevel).second) {
-    TestRegistry::RegisterTest(tessil::utility::AsciiToUTF16(std::string(topLevel).c_str()),
-                               entry.factory);
+    TestRegistry::RegisterTest(SuiteName(topLevel), entry.factory);
   }
 }
 
@@ -175,7 +193,7 @@ Test* CaseTable::Build(TestFactory factory) {
   const auto built = impl_->factories.find(factory);
   if (built == impl_->factories.end()) return nullptr;
   const std::string_view topLevel = built->second;
-  auto top = std::make_unique<TestSuite>(std::string(topLevel));
+  auto top = MakeSuite(topLevel);
   const auto group = impl_->byTopLevel.find(topLevel);
   if (group == impl_->byTopLevel.end()) return top.release();
   // The suites below the top level, by their path: "Parser.Limits" for Limits.
@@ -192,8 +210,7 @@ Test* CaseTable::Build(TestFactory factory) {
         auto [found, isNew] = suites.try_emplace(text.substr(0, next), nullptr);
         if (isNew) {
           const std::size_t end = next == std::string_view::npos ? text.size() : next;
-          auto child =
-              std::make_unique<TestSuite>(std::string(text.substr(dot + 1, end - dot - 1)));
+          auto child = MakeSuite(text.substr(dot + 1, end - dot - 1));
           suite->AddTest(child.get());
           found->second = child.release();
         }

@@ -122,6 +122,15 @@ void ReportFailure(const CheckInfo& check) {
   Report(check);
 }
 
+void FailCheck(const char* text, const char* file, int line, const char* function,
+               bool inCaseBody) {
+  const CheckInfo check{file,      inCaseBody ? nullptr : function, text, line, FailureKind::kCheck,
+                        inCaseBody};
+  ReportFailure(check);
+  // A check's failure always throws; this keeps the promise should that ever change.
+  ThrowTestFailure(text, file, line, function);
+}
+
 void ReportComparison(const CheckInfo& check, PrintFunction printA, const void* a,
                       PrintFunction printB, const void* b) {
   SetComparedText(check, printA, a, printB, b) += ')';

@@ -117,6 +117,8 @@ TestSuite::TestSuite(const std::string& name) : Test(StdConstString(name.c_str()
 
 TestSuite::TestSuite(const StdConstString& name) : Test(name) {}
 
+TestSuite::TestSuite(const UTF16String& name) : Test(name) {}
+
 TestSuite::~TestSuite() {
   // A child that is a plain suite gets a frame here instead of a call of its destructor, so that a
   // tree of any depth is destroyed without recursion, in the same order: first to last, each

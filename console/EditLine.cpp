@@ -1,4 +1,5 @@
-// Line editing, history and Tab completion through libedit.
+// Line editing, history and Tab completion through libedit, loaded when a person is at a terminal.
+#include <dlfcn.h>
 #include <histedit.h>
 #include <locale.h>
 
@@ -19,6 +20,59 @@
 
 namespace vorn_console {
 namespace {
+
+// libedit's functions the editor calls. The library is loaded the first time a session reads
+// lines at a terminal, not when the console starts: a run from a script or a CI job never maps
+// it, nor the libraries it needs.
+struct LibEdit {
+  decltype(&::el_init) el_init;
+  decltype(&::el_end) el_end;
+  decltype(&::el_reset) el_reset;
+  decltype(&::el_gets) el_gets;
+  decltype(&::el_set) el_set;
+  decltype(&::el_wset) el_wset;
+  decltype(&::el_get) el_get;
+  decltype(&::el_source) el_source;
+  decltype(&::el_resize) el_resize;
+  decltype(&::el_line) el_line;
+  decltype(&::el_insertstr) el_insertstr;
+  decltype(&::el_deletestr) el_deletestr;
+  decltype(&::history_init) history_init;
+  decltype(&::history_end) history_end;
+  decltype(&::history) history;
+};
+
+// Fills function with the library's symbol of that name; false when the library lacks it.
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Returns libedit's functions, loading the library once; null when it cannot be loaded, and then
+// lines are read as they come.
+const LibEdit* LoadLibEdit() {
+  static const LibEdit* const loaded = []() -> const LibEdit* {
+    void* library = dlopen(VORN_LIBEDIT_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static LibEdit functions;
+#define VORN_RESOLVE(name) Resolve(library, #name, functions.name)
+    const bool complete =
+        VORN_RESOLVE(el_init) && VORN_RESOLVE(el_end) && VORN_RESOLVE(el_reset) &&
+        VORN_RESOLVE(el_gets) && VORN_RESOLVE(el_set) && VORN_RESOLVE(el_wset) &&
+        VORN_RESOLVE(el_get) && VORN_RESOLVE(el_source) && VORN_RESOLVE(el_resize) &&
+        VORN_RESOLVE(el_line) && VORN_RESOLVE(el_insertstr) && VORN_RESOLVE(el_deletestr) &&
+        VORN_RESOLVE(history_init) && VORN_RESOLVE(history_end) && VORN_RESOLVE(history);
+#undef VORN_RESOLVE
+    // The library stays loaded for the rest of the process: the editor's callbacks run inside it.
+    return complete ? &functions : nullptr;
+  }();
+  return loaded;
+}
+
+// The functions of the library loaded, for the editor and its callbacks; set before any editor
+// is made.
+const LibEdit* libedit = nullptr;
 
 constexpr int kHistorySize = 1000;
 
@@ -82,31 +136,31 @@ class EditLineEditing : public LineEditor::Editing {
         historyFile_(settings.historyFile),
         completion_(settings.completion) {
     LocaleScope scope(locale_);
-    history_ = history_init();
+    history_ = libedit->history_init();
     HistEvent event;
-    history(history_, &event, H_SETSIZE, kHistorySize);
-    history(history_, &event, H_SETUNIQUE, 1);
-    if (!historyFile_.empty()) history(history_, &event, H_LOAD, historyFile_.c_str());
+    libedit->history(history_, &event, H_SETSIZE, kHistorySize);
+    libedit->history(history_, &event, H_SETUNIQUE, 1);
+    if (!historyFile_.empty()) libedit->history(history_, &event, H_LOAD, historyFile_.c_str());
 
-    editLine_ = el_init("vorn-console", stdin, stderr, stderr);
-    el_set(editLine_, EL_CLIENTDATA, this);
-    el_set(editLine_, EL_EDITOR, "emacs");
-    el_set(editLine_, EL_PROMPT, &EditLineEditing::Prompt);
-    el_set(editLine_, EL_HIST, history, history_);
-    el_set(editLine_, EL_GETCFN, &EditLineEditing::ReadCharacter);
+    editLine_ = libedit->el_init("vorn-console", stdin, stderr, stderr);
+    libedit->el_set(editLine_, EL_CLIENTDATA, this);
+    libedit->el_set(editLine_, EL_EDITOR, "emacs");
+    libedit->el_set(editLine_, EL_PROMPT, &EditLineEditing::Prompt);
+    libedit->el_set(editLine_, EL_HIST, libedit->history, history_);
+    libedit->el_set(editLine_, EL_GETCFN, &EditLineEditing::ReadCharacter);
     // The narrow el_set copies the name and the help text of a function and never frees them;
     // the wide one keeps the pointers, to texts that live as long as the program.
-    el_wset(editLine_, EL_ADDFN, L"vorn-complete", L"Completes a command or a test path",
-            &EditLineEditing::Complete);
-    el_set(editLine_, EL_BIND, "^I", "vorn-complete", nullptr);
+    libedit->el_wset(editLine_, EL_ADDFN, L"vorn-complete", L"Completes a command or a test path",
+                     &EditLineEditing::Complete);
+    libedit->el_set(editLine_, EL_BIND, "^I", "vorn-complete", nullptr);
     // The person's own ~/.editrc comes last and may change any of it.
-    el_source(editLine_, nullptr);
+    libedit->el_source(editLine_, nullptr);
   }
 
   ~EditLineEditing() override {
     LocaleScope scope(locale_);
-    el_end(editLine_);
-    history_end(history_);
+    libedit->el_end(editLine_);
+    libedit->history_end(history_);
   }
 
   EditLineEditing(const EditLineEditing&) = delete;
@@ -116,10 +170,10 @@ class EditLineEditing : public LineEditor::Editing {
     LocaleScope scope(locale_);
     platform::InterruptCatcher catcher;
     // The terminal may have been resized while a command ran.
-    el_resize(editLine_);
+    libedit->el_resize(editLine_);
     // libedit shows the prompt before it puts the terminal in its own mode; a key typed in
     // between would be echoed, and Ctrl-D taken, by the terminal itself.
-    el_set(editLine_, EL_PREP_TERM, 1);
+    libedit->el_set(editLine_, EL_PREP_TERM, 1);
     // Each line decodes afresh; a line with stand-ins in it was made with bytes that are no
     // UTF-8.
     state_ = std::mbstate_t{};
@@ -127,10 +181,10 @@ class EditLineEditing : public LineEditor::Editing {
     pending_.clear();
     standIns_ = false;
     int count = 0;
-    const char* text = el_gets(editLine_, &count);
+    const char* text = libedit->el_gets(editLine_, &count);
     if (text == nullptr) {
       if (count < 0 && catcher.Interrupted()) {
-        el_reset(editLine_);
+        libedit->el_reset(editLine_);
         std::fputs("\n", stderr);
         return LineEditor::Outcome::kAbandoned;
       }
@@ -228,20 +282,20 @@ class EditLineEditing : public LineEditor::Editing {
 
   static EditLineEditing& Self(EditLine* editLine) {
     void* self = nullptr;
-    el_get(editLine, EL_CLIENTDATA, &self);
+    libedit->el_get(editLine, EL_CLIENTDATA, &self);
     return *static_cast<EditLineEditing*>(self);
   }
 
   unsigned char CompleteLine() {
     if (completion_ == nullptr) return CC_REFRESH_BEEP;
-    const LineInfo* info = el_line(editLine_);
+    const LineInfo* info = libedit->el_line(editLine_);
     const std::string before(info->buffer, static_cast<std::size_t>(info->cursor - info->buffer));
     const CompletionResult result = completion_->Complete(before);
     if (result.matches.empty()) return CC_REFRESH_BEEP;
     const std::string_view word = std::string_view(before).substr(result.wordBegin);
     if (result.replacement != word) {
-      el_deletestr(editLine_, CharacterCount(word));
-      if (el_insertstr(editLine_, result.replacement.c_str()) != 0) return CC_REFRESH_BEEP;
+      libedit->el_deletestr(editLine_, CharacterCount(word));
+      if (libedit->el_insertstr(editLine_, result.replacement.c_str()) != 0) return CC_REFRESH_BEEP;
       return CC_REFRESH;
     }
     if (result.matches.size() == 1) return CC_REFRESH;
@@ -259,7 +313,7 @@ class EditLineEditing : public LineEditor::Editing {
           std::max<std::size_t>(widest, static_cast<std::size_t>(CharacterCount(shown.back())));
     }
     int columns = 0;
-    if (el_get(editLine_, EL_GETTC, "co", &columns) != 0 || columns <= 0) columns = 80;
+    if (libedit->el_get(editLine_, EL_GETTC, "co", &columns) != 0 || columns <= 0) columns = 80;
     const std::size_t perLine =
         std::max<std::size_t>(1, static_cast<std::size_t>(columns) / (widest + 2));
     std::string text = "\n";
@@ -280,12 +334,12 @@ class EditLineEditing : public LineEditor::Editing {
   void Remember(const std::string& line) {
     if (line.find_first_not_of(" \t\r\n\v\f") == std::string::npos) return;
     HistEvent event;
-    history(history_, &event, H_ENTER, line.c_str());
+    libedit->history(history_, &event, H_ENTER, line.c_str());
     if (historyFile_.empty() || historyFailed_) return;
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::u8path(historyFile_).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    if (history(history_, &event, H_SAVE, historyFile_.c_str()) < 0) {
+    if (libedit->history(history_, &event, H_SAVE, historyFile_.c_str()) < 0) {
       historyFailed_ = true;
       std::cerr << "vorn-console: cannot write the history file " << EscapedText(historyFile_)
                 << std::endl;
@@ -310,6 +364,8 @@ class EditLineEditing : public LineEditor::Editing {
 }  // namespace
 
 std::unique_ptr<LineEditor::Editing> MakeLineEditing(const LineEditor::Settings& settings) {
+  libedit = LoadLibEdit();
+  if (libedit == nullptr) return nullptr;
   return std::make_unique<EditLineEditing>(settings);
 }
 

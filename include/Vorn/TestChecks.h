@@ -60,16 +60,6 @@
 namespace Vorn {
 namespace detail {
 
-// The name vorn_detail_site tells a check whether it is written inside a VORN_TEST body: the
-// macros declare it as InsideCaseBody in the scope of each body, and everywhere else the global
-// alias OutsideCaseBody is found.
-struct OutsideCaseBody {
-  static constexpr bool kInCaseBody = false;
-};
-struct InsideCaseBody {
-  static constexpr bool kInCaseBody = true;
-};
-
 // What a failure does: a check throws at once, an expectation is recorded.
 enum class FailureKind : unsigned char { kCheck, kExpectation };
 
@@ -266,9 +256,6 @@ void CompareNear(const CheckInfo& check, const A& a, const B& b, const T& tolera
 
 }  // namespace detail
 }  // namespace Vorn
-
-// Outside a VORN_TEST body, checks find this alias; see Vorn::detail::InsideCaseBody.
-using vorn_detail_site = ::Vorn::detail::OutsideCaseBody;
 
 // Declares the check's CheckInfo, vorn_detail_check. A module holds one per check, which the
 // loader relocates: alignas(8), their natural alignment, keeps the compiler from padding each of

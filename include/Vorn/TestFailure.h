@@ -38,12 +38,35 @@ class VORNUNITTESTING_API TestError {
 [[noreturn]] VORNUNITTESTING_API void ThrowTestFailure(const char* text, const char* file, int line,
                                                        const char* function);
 
+namespace detail {
+
+// The name vorn_detail_site tells a check whether it is written inside a VORN_TEST body: the
+// macros declare it as InsideCaseBody in the scope of each body, and everywhere else the global
+// alias OutsideCaseBody is found.
+struct OutsideCaseBody {
+  static constexpr bool kInCaseBody = false;
+};
+struct InsideCaseBody {
+  static constexpr bool kInCaseBody = true;
+};
+
+// Fails VORN_CHECK's condition text: the message names function, or, written in a VORN_TEST
+// body (inCaseBody), the running case as the other checks do.
+[[noreturn]] VORNUNITTESTING_API void FailCheck(const char* text, const char* file, int line,
+                                                const char* function, bool inCaseBody);
+
+}  // namespace detail
 }  // namespace Vorn
 
-// Fails the running test case when condition is false; the condition is evaluated once.
+// Outside a VORN_TEST body, checks find this alias; see Vorn::detail::InsideCaseBody.
+using vorn_detail_site = ::Vorn::detail::OutsideCaseBody;
+
+// Fails the running test case when condition is false; the condition is evaluated once. The
+// message names the enclosing function, or, in a VORN_TEST body, the running case.
 #define VORN_CHECK(condition)                                             \
   do {                                                                    \
     if (!(condition)) {                                                   \
-      ::Vorn::ThrowTestFailure(#condition, __FILE__, __LINE__, __func__); \
+      ::Vorn::detail::FailCheck(#condition, __FILE__, __LINE__, __func__, \
+                                vorn_detail_site::kInCaseBody);           \
     }                                                                     \
   } while (false)

@@ -23,12 +23,14 @@
 // static objects are initialised.
 //
 // Paths. A path is zero-terminated text of static storage: a literal, or a pointer to text that
-// outlives the module. Its segments are suite names, ASCII as every narrow suite name is. A path
-// with an empty segment (empty, or with a leading, trailing or doubled dot) is refused: when the
-// path is a literal, by the compiler; otherwise when the tests are installed, where the first
-// factory of the module that is called throws std::invalid_argument naming the case, its file
-// and line (vorn-console reports it and exits with status 2). A table row whose name is empty or
-// holds a dot is refused the same way.
+// outlives the module. Its segments are suite names, UTF-8 text: a suite is named as the path
+// spells it ("Über.Straße" makes the suites Über and Straße), so the path as typed at the console
+// selects it; as ever, only A to Z match in either case (a byte that is not UTF-8 becomes U+FFFD).
+// A path with an empty segment (empty, or with a leading, trailing or doubled dot) is refused:
+// when the path is a literal, by the compiler; otherwise when the tests are installed, where the
+// first factory of the module that is called throws std::invalid_argument naming the case, its
+// file and line (vorn-console reports it and exits with status 2). A table row whose name is
+// empty or holds a dot is refused the same way.
 //
 // Fresh state. A case's body runs anew for every execution: VORN_TEST's body is a function, and
 // VORN_TEST_F makes a new fixture object for every execution. Running a case twice in one session
@@ -65,8 +67,8 @@
 // every hand-written TestCaseBase.
 //
 // All three macros are written at namespace scope. The body of the case Max is a function named
-// Max_Test, so a case may be named after the function it tests; VORN_CHECK, which keeps its own
-// message, names that function (vorn_row_test in a table's body).
+// Max_Test, so a case may be named after the function it tests; the failure messages of the checks
+// written in a body, VORN_CHECK's too, name the running case (root.Parser.Limits.Max).
 #pragma once
 
 #include <string_view>

@@ -51,6 +51,8 @@ class VORNUNITTESTING_API TestSuite : public Test {
   // Names the suite with the narrow text, up to its first zero character.
   explicit TestSuite(const std::string& name);
   explicit TestSuite(const StdConstString& name);
+  // Names the suite with the UTF-16 text, any characters; as a case may be named.
+  explicit TestSuite(const UTF16String& name);
   // Names the suite with a literal; the same as the std::string constructor.
   explicit TestSuite(const char* name) : TestSuite(std::string(name)) {}
   ~TestSuite() override;
