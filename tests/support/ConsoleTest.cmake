@@ -10,21 +10,22 @@ endif()
 
 # vorn_console_test(NAME [EXPECTED FILE] EXIT_CODE N [STDIN FILE] [STDERR_REGEX RE]
 #                   [STDERR_EXPECTED FILE] [SHELL SETUP] [READER COMMAND] [REPEAT TEXT COUNT]
-#                   [EMPTY_FILE FILE] [JUNIT FILE] [JUNIT_EXPECTED FILE] [OPTIONS OPTION...]
-#                   [MODULES FILE|TARGET...] [ARGS ARGUMENT...])
+#                   [EMPTY_FILE FILE] [JUNIT FILE] [JUNIT_EXPECTED FILE] [JUNIT_RELATIVE]
+#                   [OPTIONS OPTION...] [MODULES FILE|TARGET...] [ARGS ARGUMENT...])
 # Adds the CTest test PREFIX.NAME, PREFIX being VORN_CONSOLE_TEST_PREFIX (console unless set).
 # EXPECTED, STDERR_EXPECTED and JUNIT_EXPECTED name files in the folder's expected/ (EXPECTED may
 # also be a full path), STDIN one in its input/; without EXPECTED the standard output is not
 # compared. A module named by a target is its file. SHELL, READER, REPEAT and EMPTY_FILE are
 # described in RunConsole.cmake. With JUNIT (a name in the build folder; NAME.xml when only
-# JUNIT_EXPECTED is given) the test passes --junit FILE and checks the report; without it, and
+# JUNIT_EXPECTED is given) the test passes --junit FILE and checks the report (with JUNIT_RELATIVE
+# it passes the name alone, relative to the folder the console starts in); without it, and
 # where standard error is not compared whole and no shell sets the scene, PREFIX.NAME.with_reports
 # runs the same once more with --junit and --slowest, which must change neither the standard
 # output nor the status, and validates its report.
 # With VORN_UPDATE_EXPECTED=1 in the environment of ctest, a test whose outputs differ from the
 # expected files writes them there instead of failing (see tests/update-expected.cmake).
 function(vorn_console_test name)
-  cmake_parse_arguments(ARG ""
+  cmake_parse_arguments(ARG "JUNIT_RELATIVE"
     "EXPECTED;EXIT_CODE;STDIN;STDERR_REGEX;STDERR_EXPECTED;SHELL;READER;EMPTY_FILE;JUNIT;JUNIT_EXPECTED"
     "MODULES;OPTIONS;ARGS;REPEAT" ${ARGN})
   set(prefix console)
@@ -46,6 +47,10 @@ function(vorn_console_test name)
   if(ARG_JUNIT)
     set(report ${CMAKE_CURRENT_BINARY_DIR}/${ARG_JUNIT})
     set(options --junit ${report} ${ARG_OPTIONS})
+    if(ARG_JUNIT_RELATIVE)
+      # Named relative to the test's folder, in which the console starts.
+      set(options --junit ${ARG_JUNIT} ${ARG_OPTIONS})
+    endif()
     _vorn_console_add_test(${prefix}.${name} "${options}" "${report}" ON)
   else()
     _vorn_console_add_test(${prefix}.${name} "${ARG_OPTIONS}" "" OFF)
