@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "Subcases.h"
 #include "Vorn/TestNames.h"
 
 namespace Vorn {
@@ -11,7 +12,8 @@ namespace {
 CaseExecution* current = nullptr;
 }  // namespace
 
-CaseExecution::CaseExecution(const CaseEntry& entry) : entry_(&entry), previous_(current) {
+CaseExecution::CaseExecution(const CaseEntry& entry, SubcaseRuns* subcases)
+    : entry_(&entry), subcases_(subcases), previous_(current) {
   current = this;
 }
 
@@ -20,11 +22,23 @@ CaseExecution::~CaseExecution() { current = previous_; }
 CaseExecution* CaseExecution::Current() { return current; }
 
 std::string CaseExecution::QualifiedName() const {
+  return Named(subcases_ != nullptr ? subcases_->CurrentPath() : std::string());
+}
+
+std::string CaseExecution::LeafName() const {
+  return Named(subcases_ != nullptr ? subcases_->LeafPath() : std::string());
+}
+
+std::string CaseExecution::Named(const std::string& subcase) const {
   std::string name = TestNames::RootName();
   name += '.';
   name += entry_->path;
   name += '.';
   name += entry_->name;
+  if (!subcase.empty()) {
+    name += '/';
+    name += subcase;
+  }
   return name;
 }
 

@@ -11,12 +11,15 @@
 namespace Vorn {
 namespace detail {
 
+class SubcaseRuns;
+
 // One execution of a case's body, made on the stack around it. While it exists it is the current
 // execution, which failed expectations are recorded into and whose case a failure message names;
 // the one it replaced is current again when it ends. Executions run on one thread at a time.
 class CaseExecution {
  public:
-  explicit CaseExecution(const CaseEntry& entry);
+  // With subcases, the runs of the body's subcases, which outlive the execution.
+  explicit CaseExecution(const CaseEntry& entry, SubcaseRuns* subcases = nullptr);
   CaseExecution(const CaseExecution&) = delete;
   CaseExecution& operator=(const CaseExecution&) = delete;
   ~CaseExecution();
@@ -24,8 +27,13 @@ class CaseExecution {
   // Returns the current execution, or null when no macro-defined case is running.
   static CaseExecution* Current();
 
-  // Returns the case's qualified name as UTF-8: the root's name, ".", the path, ".", the name.
+  // Returns the case's qualified name as UTF-8: the root's name, ".", the path, ".", the name;
+  // inside a subcase followed by "/" and the subcase's path, "root.S.c/outer/inner".
   std::string QualifiedName() const;
+  // Returns the qualified name with the path of the deepest subcase this run entered.
+  std::string LeafName() const;
+
+  SubcaseRuns* Subcases() const { return subcases_; }
 
   // Records the message of a failed expectation.
   void Record(UTF16String message);
@@ -36,7 +44,10 @@ class CaseExecution {
   UTF16String RecordedThen(const UTF16String* last) const;
 
  private:
+  std::string Named(const std::string& subcase) const;
+
   const CaseEntry* entry_;
+  SubcaseRuns* subcases_;
   CaseExecution* previous_;
   std::vector<UTF16String> recorded_;
 };

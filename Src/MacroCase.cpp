@@ -6,7 +6,10 @@
 #include <string>
 #include <unordered_set>
 
+#include <tessil/TickCounter.h>
+
 #include "CaseExecution.h"
+#include "Subcases.h"
 #include "Vorn/ExceptionDescription.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestFailure.h"
@@ -71,9 +74,65 @@ bool MacroCase::IsDisabled(const TestCaseBase& testCase) {
 }
 
 void MacroCase::Execute(TestContext& context) {
-  CaseExecution execution(*entry_);
+  SubcaseRuns subcases;
+  LeafEvents* events = LeafEvents::Current();
+  // The failure messages of the leaves, one per line, and whether every leaf skipped.
+  UTF16String failures;
+  std::exception_ptr skip;
+  bool allSkipped = true;
+  for (;;) {
+    subcases.BeginRun();
+    std::exception_ptr caught;
+    const std::uint64_t start = tessil::system::ReadTickCounter();
+    try {
+      RunBody(context, subcases);
+    } catch (const TestFailure&) {
+      caught = std::current_exception();
+    } catch (const CaseSkipped&) {
+      caught = std::current_exception();
+    } catch (...) {
+      // This stops the run; the leaf it ended is the case's last.
+      if (subcases.Seen() && events != nullptr) {
+        events->LastLeaf(subcases.LeafPath(), tessil::system::ReadTickCounter() - start,
+                         std::current_exception());
+      }
+      throw;
+    }
+    const std::uint64_t ticks = tessil::system::ReadTickCounter() - start;
+    const bool again = subcases.EndRun();
+    // A body without subcases ends as its one run did.
+    if (!subcases.Seen()) {
+      if (caught) std::rethrow_exception(caught);
+      return;
+    }
+    try {
+      if (caught) std::rethrow_exception(caught);
+      allSkipped = false;
+    } catch (const TestFailure& failure) {
+      if (!failures.empty()) failures.push_back(u'\n');
+      failures.append(failure.Message());
+      allSkipped = false;
+    } catch (const CaseSkipped&) {
+      skip = caught;
+    }
+    if (events != nullptr) {
+      if (again) {
+        events->LeafEnds(subcases.LeafPath(), ticks, caught);
+      } else {
+        events->LastLeaf(subcases.LeafPath(), ticks, caught);
+      }
+    }
+    if (!again) break;
+  }
+  if (!failures.empty()) throw TestFailure(failures);
+  if (allSkipped && skip) std::rethrow_exception(skip);
+}
+
+void MacroCase::RunBody(TestContext& context, SubcaseRuns& subcases) {
+  CaseExecution execution(*entry_, &subcases);
   try {
     entry_->body(context, row_);
+    subcases.BodyReturned();
   } catch (const TestFailure& failure) {
     if (execution.Recorded().empty()) throw;
     throw TestFailure(execution.RecordedThen(&failure.Message()));
@@ -84,7 +143,7 @@ void MacroCase::Execute(TestContext& context) {
   } catch (const std::exception&) {
     // A standard exception fails the case like a check, and the run goes on.
     const UTF16String message =
-        UnexpectedException(*entry_, execution.QualifiedName(), DescribeCurrentException());
+        UnexpectedException(*entry_, execution.LeafName(), DescribeCurrentException());
     throw TestFailure(execution.RecordedThen(&message));
   } catch (...) {
     // Anything else keeps its kind, and the recorded messages go to the trace stream ahead of the
@@ -96,6 +155,14 @@ void MacroCase::Execute(TestContext& context) {
   }
   if (!execution.Recorded().empty()) throw TestFailure(execution.RecordedThen(nullptr));
 }
+
+namespace {
+LeafEvents* currentLeafEvents = nullptr;
+}  // namespace
+
+LeafEvents* LeafEvents::Current() { return currentLeafEvents; }
+
+void LeafEvents::SetCurrent(LeafEvents* events) { currentLeafEvents = events; }
 
 std::string_view MacroCase::Tags() const {
   return entry_->tags != nullptr ? std::string_view(entry_->tags) : std::string_view();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "MacroCase.h"
 #include "RunOrder.h"
 #include "SelectedCases.h"
 #include "TestLog.h"
@@ -181,6 +182,36 @@ void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
   if (last_ == nullptr && Access::Terminated(*context_)) last_ = &testCase;
   const CaseResult& result = result_;
   Send("OnCaseEnd", [&result](TestListener& listener) { listener.OnCaseEnd(result); });
+}
+
+void RunEvents::LeafEnds(const TestCaseBase& testCase, const UTF16String& qualifiedName,
+                         std::size_t nameStart, const std::string& path, std::uint64_t ticks,
+                         const std::exception_ptr& caught, bool redirected) {
+  UTF16String leafName = qualifiedName;
+  if (!path.empty()) {
+    leafName.push_back(u'/');
+    leafName.append(tessil::utility::UTF8ToUTF16Lenient(path));
+  }
+  TestLog record(leafName);
+  record.log.SetElapsed(ticks);
+  ExceptionDescription thrown;
+  bool skipped = false;
+  UTF16String skipReason;
+  if (caught) {
+    try {
+      std::rethrow_exception(caught);
+    } catch (const detail::CaseSkipped& skip) {
+      skipped = true;
+      skipReason = tessil::utility::UTF8ToUTF16Lenient(skip.Reason());
+      AppendSkippedLine(record.log, skipReason);
+    } catch (...) {
+      thrown = DescribeCurrentException();
+      AppendThrownLine(record.log, thrown);
+    }
+  }
+  result_.name.qualifiedName = leafName;
+  result_.name.name.assign(leafName, nameStart, UTF16String::npos);
+  CaseEnds(testCase, record, record.log.str(), thrown, skipped ? &skipReason : nullptr, redirected);
 }
 
 void RunEvents::RunEnds() {

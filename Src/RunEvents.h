@@ -44,6 +44,12 @@ class RunEvents {
   // stream another buffer, which the runner has put back.
   void CaseEnds(const TestCaseBase& testCase, const TestLog& record, const UTF16String& log,
                 const ExceptionDescription& thrown, const UTF16String* skipReason, bool redirected);
+  // Stops the clock and sends OnCaseEnd for a leaf of the case qualifiedName, whose subcase path
+  // (UTF-8, "outer/inner") is path: named qualifiedName, "/" and path, its body's run took ticks
+  // and let out caught (null when it passed); redirected as for CaseEnds.
+  void LeafEnds(const TestCaseBase& testCase, const UTF16String& qualifiedName,
+                std::size_t nameStart, const std::string& path, std::uint64_t ticks,
+                const std::exception_ptr& caught, bool redirected);
   // Sends OnRunEnd, with the selected cases left unrun when the run was terminated.
   void RunEnds();
 

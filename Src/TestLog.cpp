@@ -1,6 +1,9 @@
 // The text of a test case's log, formed when it is read.
 #include "TestLog.h"
 
+#include "Vorn/ExceptionDescription.h"
+#include "Vorn/TestFailure.h"
+
 namespace Vorn {
 namespace {
 
@@ -57,6 +60,36 @@ UTF16String TestLogText::str() const {
   UTF16String text;
   AppendTo(text);
   return text;
+}
+
+namespace {
+constexpr std::u16string_view kUnknownError = u"Unknown Error!";
+constexpr std::u16string_view kSkipped = u"Skipped: ";
+}  // namespace
+
+void AppendThrownLine(TestLogText& log, const ExceptionDescription& thrown) {
+  switch (thrown.kind) {
+    case ErrorKind::kNone:
+      break;
+    case ErrorKind::kTestFailure:
+      log.AppendLine(tessil::utility::UTF8ToUTF16Lenient(thrown.what));
+      break;
+    case ErrorKind::kTestError:
+      log.AppendLine(TestError::Description());
+      break;
+    case ErrorKind::kException:
+      log.AppendNarrowLine(thrown.what.c_str());
+      break;
+    default:
+      log.AppendLine(kUnknownError);
+      break;
+  }
+}
+
+void AppendSkippedLine(TestLogText& log, const UTF16String& reason) {
+  UTF16String line(kSkipped);
+  line.append(reason);
+  log.AppendLine(line);
 }
 
 }  // namespace Vorn

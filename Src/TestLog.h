@@ -44,6 +44,14 @@ class TestLogText {
   UTF16String lines_;
 };
 
+struct ExceptionDescription;
+
+// Appends to log the line a case's log gets for what its body threw: the failure's message,
+// "class TestError!", the Vorn::Exception's text or "Unknown Error!"; nothing for kind kNone.
+void AppendThrownLine(TestLogText& log, const ExceptionDescription& thrown);
+// Appends the line of a case that skipped itself: "Skipped: " and the reason.
+void AppendSkippedLine(TestLogText& log, const UTF16String& reason);
+
 // The log of one case: its qualified name, the lines written about it and the tick reading at the
 // start of its body. It stays where it was made, since its text refers to its name.
 struct TestLog {

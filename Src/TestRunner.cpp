@@ -1,8 +1,12 @@
 // Running the selected test cases: timing, classification, logs and early stop.
 #include "TestRunner.h"
 
+#include <cstdint>
+#include <exception>
+#include <optional>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <string_view>
 
 #include <tessil/UTF16String.h>
@@ -20,9 +24,60 @@ namespace {
 using Access = detail::InternalAccess;
 
 constexpr std::u16string_view kRunning = u"Running: ";
-constexpr std::u16string_view kUnknownError = u"Unknown Error!";
 constexpr std::u16string_view kTerminated = u"Test sequence terminated!";
-constexpr std::u16string_view kSkipped = u"Skipped: ";
+
+// Tells the events of each leaf of a case with subcases; keeps the last leaf for the runner to
+// end with the case.
+class RunnerLeaves : public detail::LeafEvents {
+ public:
+  RunnerLeaves(RunEvents& events, const TestCaseBase& testCase, const UTF16String& qualifiedName,
+               std::size_t nameStart)
+      : events_(&events),
+        testCase_(&testCase),
+        qualifiedName_(&qualifiedName),
+        nameStart_(nameStart),
+        previous_(Current()) {
+    SetCurrent(this);
+  }
+  RunnerLeaves(const RunnerLeaves&) = delete;
+  RunnerLeaves& operator=(const RunnerLeaves&) = delete;
+  ~RunnerLeaves() override { SetCurrent(previous_); }
+
+  void LeafEnds(const std::string& path, std::uint64_t ticks,
+                const std::exception_ptr& caught) override {
+    events_->LeafEnds(*testCase_, *qualifiedName_, nameStart_, path, ticks, caught, false);
+    events_->CaseStarts(*qualifiedName_, nameStart_);
+  }
+
+  void LastLeaf(const std::string& path, std::uint64_t ticks,
+                const std::exception_ptr& caught) override {
+    last_ = true;
+    path_ = path;
+    ticks_ = ticks;
+    caught_ = caught;
+  }
+
+  // Ends the last leaf, if the case had subcases, and tells whether it had; redirected as for
+  // RunEvents::CaseEnds.
+  bool EndLast(bool redirected) {
+    if (last_) {
+      events_->LeafEnds(*testCase_, *qualifiedName_, nameStart_, path_, ticks_, caught_,
+                        redirected);
+    }
+    return last_;
+  }
+
+ private:
+  RunEvents* events_;
+  const TestCaseBase* testCase_;
+  const UTF16String* qualifiedName_;
+  std::size_t nameStart_;
+  LeafEvents* previous_;
+  bool last_ = false;
+  std::string path_;
+  std::uint64_t ticks_ = 0;
+  std::exception_ptr caught_;
+};
 
 }  // namespace
 
@@ -75,6 +130,8 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   ExceptionDescription thrown;
   bool skipped = false;
   UTF16String skipReason;
+  std::optional<RunnerLeaves> leaves;
+  if (events_ != nullptr) leaves.emplace(*events_, testCase, qualifiedName, path_.size());
   // The request's stream keeps its buffer whatever the body does with it.
   tessil::UTF16OutputStream& out = context_->TraceOut();
   std::basic_streambuf<char16_t>* const buffer = out.rdbuf();
@@ -86,9 +143,7 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     // A case that skipped itself is neither passed nor failed; its log says why.
     skipped = true;
     skipReason = tessil::utility::UTF8ToUTF16Lenient(skip.Reason());
-    line_.assign(kSkipped);
-    line_.append(skipReason);
-    log.AppendLine(line_);
+    AppendSkippedLine(log, skipReason);
     Access::RecordSkip(*context_, qualifiedName);
   } catch (...) {
     thrown = DescribeCurrentException();
@@ -96,20 +151,7 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   const bool redirected = out.rdbuf() != buffer;
   if (redirected) out.rdbuf(buffer);
   if (thrown.kind != ErrorKind::kNone) {
-    switch (thrown.kind) {
-      case ErrorKind::kTestFailure:
-        log.AppendLine(tessil::utility::UTF8ToUTF16Lenient(thrown.what));
-        break;
-      case ErrorKind::kTestError:
-        log.AppendLine(TestError::Description());
-        break;
-      case ErrorKind::kException:
-        log.AppendNarrowLine(thrown.what.c_str());
-        break;
-      default:
-        log.AppendLine(kUnknownError);
-        break;
-    }
+    AppendThrownLine(log, thrown);
     Access::RecordFailure(*context_, qualifiedName);
     // Only a plain failure lets the run go on.
     if (thrown.kind != ErrorKind::kTestFailure) Access::SetTerminated(*context_);
@@ -118,7 +160,11 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     // The log text is formed once, for the events and for the trace stream.
     line_.clear();
     log.AppendTo(line_);
-    events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr, redirected);
+    // A case with subcases has told of each leaf instead; the last one ends now.
+    if (!leaves->EndLast(redirected)) {
+      events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr,
+                        redirected);
+    }
   } else if (Access::Verbose(*context_)) {
     line_.clear();
     log.AppendTo(line_);

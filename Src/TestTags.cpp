@@ -4,16 +4,18 @@
 #include <cstddef>
 
 #include "Vorn/Test.h"
+#include "Vorn/TestNames.h"
 
 namespace Vorn {
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
+// Compares as names compare: only A to Z folded.
 bool EqualFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    const auto unitA = static_cast<char16_t>(static_cast<unsigned char>(a[i]));
+    const auto unitB = static_cast<char16_t>(static_cast<unsigned char>(b[i]));
+    if (TestNames::Fold(unitA) != TestNames::Fold(unitB)) return false;
   }
   return true;
 }

@@ -95,6 +95,8 @@ class Bench:
                 return [self.console, "--junit", report, "--module", module, "test.run"]
             if what == "shard":
                 return [self.console, "--shard", "0/%d" % SHARDS, "--module", module, "test.run"]
+            if what == "filter":
+                return [self.console, "--filter", "S5.*", "--module", module, "test.run"]
             line = {"all": "test.run", "suite": "test.run S5.", "list": "test.list"}[what]
             return [self.console, "--module", module, line]
         binary = os.path.join(directory, "suite")
@@ -290,6 +292,13 @@ def main():
                     {"vorn": pool.submit(bench.instructions,
                                          bench.command("vorn", callgrind_size, "shard"))},
                     callgrind_size))
+    # The same 100 cases as the run of one suite, chosen by a wildcard filter over every case
+    # instead of by the path.
+    filter_row = "instructions per test, run --filter S5.* (one suite of 100), N=%d" % callgrind_size
+    pending.append((filter_row, "Ir",
+                    {"vorn": pool.submit(bench.instructions,
+                                         bench.command("vorn", callgrind_size, "filter"))},
+                    callgrind_size))
     for label, unit, futures, divisor in pending:
         add(label, unit, {f: future.result() / divisor for f, future in futures.items()})
     pool.shutdown()
@@ -299,6 +308,8 @@ def main():
     add("instructions per test, bound of run shard 0/%d: run all / %d + %d/%d of one suite of 100"
         % (SHARDS, SHARDS, SHARDS - 1, SHARDS), "Ir",
         {"vorn": full / SHARDS + skip * (SHARDS - 1) / SHARDS})
+    add("instructions per test, bound of run --filter S5.*: 1.2 x one suite of 100", "Ir",
+        {"vorn": 1.2 * skip})
 
     columns = FRAMEWORKS + ["line"]
     out = ["| measure | " + " | ".join(TITLES[c] for c in columns) + " |",

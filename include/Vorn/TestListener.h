@@ -153,7 +153,9 @@ struct ListenerError {
 // Receives the events of every run request of the driver it is registered with; derive from it
 // and override what you need (each call does nothing by default). The calls come on the thread
 // that runs the tests, in this order: OnRunStart; for each case run, OnCaseStart before its body
-// and OnCaseEnd after it, before its log is printed; OnRunEnd after the summary. Listing
+// and OnCaseEnd after it, before its log is printed; OnRunEnd after the summary. A case with
+// subcases (VORN_SUBCASE) sends the two for each leaf: OnCaseStart names the case, since the leaf
+// is known only when its run ends, and OnCaseEnd names the leaf, "root.S.c/outer/inner". Listing
 // requests send none. A listener that throws is left out for the rest of that run, and the others
 // learn of it through OnListenerError; the run and what it writes go on unchanged. The host owns
 // the listener, which must stay alive while it is registered.

@@ -59,6 +59,12 @@
 // tag in brackets: VORN_TEST("Db", Query, "[slow][db]") { ... }; a table's tags go to every row.
 // The cases answer them through Vorn::TestTags (Vorn/TestTags.h), as a hand-written case may.
 //
+// Subcases. VORN_SUBCASE("name") { ... } blocks inside a body: the body runs once per leaf
+// subcase, every run entering one path of nested subcases, so that the code around the blocks is
+// the set-up and tear-down of each leaf. The case is one case to test.run and its summary, failed
+// when a leaf fails; the run's events (and so the JUnit report) have each leaf as a case of its
+// own, named "Name/outer/inner", its OnCaseStart naming the case and its OnCaseEnd the leaf.
+//
 // Exceptions. A standard exception (std::exception or a type derived from it) that leaves a
 // case's body, its fixture's constructor or destructor, or a table's body fails that case like a
 // check, with the message 'unexpected exception TYPE: "WHAT"; file: F; line: L; function: NAME',
@@ -226,6 +232,40 @@ constexpr unsigned long long TopLevelKey(const char* spelling, const char* file,
   return hash;
 }
 
+// One VORN_SUBCASE block in a run of a case's body, the loop that runs the block at most once:
+// Next tells whether the run enters it, and the second call that the block ran to its end. The
+// scope leaves the subcase when it ends, also when an exception leaves the block. Outside a
+// macro case's body every block is entered.
+class SubcaseScope {
+ public:
+  SubcaseScope(const char* name, const char* file, int line) { Enter(name, file, line); }
+  SubcaseScope(const SubcaseScope&) = delete;
+  SubcaseScope& operator=(const SubcaseScope&) = delete;
+  ~SubcaseScope() {
+    if (entered_) Leave(!ended_);
+  }
+
+  bool Next() {
+    if (!entered_ || ended_) return false;
+    if (started_) {
+      ended_ = true;
+      return false;
+    }
+    started_ = true;
+    return true;
+  }
+
+ private:
+  VORNUNITTESTING_API void Enter(const char* name, const char* file, int line);
+  // Leaves the subcase; cut short when its block did not run to its end.
+  VORNUNITTESTING_API void Leave(bool cutShort);
+
+  void* runs_;
+  bool entered_;
+  bool started_ = false;
+  bool ended_ = false;
+};
+
 // Ends the running case as skipped, for the reason given.
 [[noreturn]] VORNUNITTESTING_API void SkipCase(const char* reason);
 
@@ -349,6 +389,16 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
 #define VORN_DISABLED_TEST_F(...) VORN_DETAIL_ANY_TEST_F(::Vorn::detail::kCaseDisabled, __VA_ARGS__)
 #define VORN_DISABLED_TEST_TABLE(...) \
   VORN_DETAIL_ANY_TEST_TABLE(::Vorn::detail::kCaseDisabled, __VA_ARGS__)
+
+// A block of a case's body that some runs of the body enter: the body runs once for each leaf
+// subcase (one with no subcase inside it that runs), every run entering one path of nested
+// subcases, so that the code around the blocks is the set-up and tear-down of each leaf. name is
+// text of static storage, UTF-8. Each leaf is a case of its own in the run's events and the
+// JUnit report, named "Name/outer/inner"; failures inside a subcase name its path.
+#define VORN_SUBCASE(name) \
+  VORN_DETAIL_SUBCASE(VORN_DETAIL_CAT(vorn_detail_subcase_, __LINE__), name)
+#define VORN_DETAIL_SUBCASE(scope, name) \
+  for (::Vorn::detail::SubcaseScope scope{name, __FILE__, __LINE__}; scope.Next();)
 
 // Ends the running case as skipped, with reason (UTF-8 text): it is neither passed nor failed.
 // Expectations that failed before it still fail the case.
