@@ -21,7 +21,7 @@ namespace {
 const char kUsage[] =
     "usage: vorn-console [--module FILE]... [--junit FILE] [--slowest N] [--allow-empty]\n"
     "                    [--no-progress] [--strict] [--history FILE | --no-history]\n"
-    "                    [RUN-OPTION]...\n"
+    "                    [--timeout N] [--no-supervise] [RUN-OPTION]...\n"
     "                    [--] [COMMAND-LINE]...\n"
     "       vorn-console --watch --module FILE... [RUN-OPTION]... [--] COMMAND-LINE...\n"
     "       vorn-console --module FILE... --list-cases [RUN-OPTION]... [--] [PATH]\n"
@@ -39,6 +39,10 @@ const char kUsage[] =
     "                 a terminal and standard output is not)\n"
     "  --strict       two tests with the same qualified name stop the console (exit status 2)\n"
     "                 instead of a warning on standard error\n"
+    "  --timeout N    a test that runs longer than N seconds ends the session: it is named on\n"
+    "                 standard error and in the report, and the status is 5\n"
+    "  --no-supervise\n"
+    "                 run the session in this process (see Supervision below)\n"
     "  --version      print the version\n"
     "  --list-cases   for machines: instead of running lines, write the tests that PATH\n"
     "                 selects (all without PATH), one JSON object a line, with each one's\n"
@@ -81,7 +85,14 @@ const char kUsage[] =
     "XML_OUTPUT_FILE names the report as --junit does; TEST_PREMATURE_EXIT_FILE is created\n"
     "at the start and removed at a normal end; TESTBRIDGE_TEST_ONLY (--test_filter) filters\n"
     "as --filter does, with patterns separated by : and those after the first - leaving tests\n"
-    "out: Parser.*:Lexer.*-*Slow*. --shard, --junit and --filter win over them.\n"
+    "out: Parser.*:Lexer.*-*Slow*; the session ends with status 5 once it has run TEST_TIMEOUT\n"
+    "seconds. --shard, --junit and --filter win over them. The report's path is made\n"
+    "absolute at the start; only a regular file is replaced (a symbolic link's target is\n"
+    "written), and a folder, a device or a FIFO is an error before anything runs.\n"
+    "\n"
+    "Supervision: unless at a terminal, the session runs in a test process of its own, and this\n"
+    "one, which the tests cannot reach, writes the report and decides the status, however the\n"
+    "test process ends. SIGPIPE is ignored: a closed output is reported like any failed write.\n"
     "\n"
     "At a terminal, lines can be edited and completed with Tab, and the history is kept in\n"
     "$XDG_STATE_HOME/vorn-console/history (~/.local/state/vorn-console/history without it) or in\n"
@@ -93,9 +104,12 @@ const char kUsage[] =
     "Exit status: 0 when every line ran and no test failed, 1 when a run reported a failed\n"
     "test, 2 for a usage error, a module that cannot be loaded, an unknown command, an\n"
     "error that left a command, a command that left the output stream failed, or a report\n"
-    "that cannot be written, 3 when a run line's path selected no test. Where several\n"
+    "that cannot be written, 3 when a run line's path selected no test, 4 when the test\n"
+    "process ended before its session did (it exited, or a signal other than a crash ended it),\n"
+    "5 when a test ran past --timeout or the session past TEST_TIMEOUT. Where several\n"
     "apply, 2 wins over 1, and 1 over 3. At a terminal only the last command carried out\n"
-    "counts, and with --watch the last round.\n";
+    "counts, and with --watch the last round. A test process that crashed, and a console\n"
+    "stopped by SIGTERM, SIGINT or SIGHUP, end by the same signal once the report is written.\n";
 
 const char kVersionLine[] = "vorn-console " VORN_CONSOLE_VERSION "\n";
 
@@ -176,6 +190,9 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
       ->allow_extra_args(false);
   app.add_flag("--allow-empty", options.allowEmpty)->disable_flag_override();
   app.add_flag("--no-progress", options.noProgress)->disable_flag_override();
+  app.add_flag("--no-supervise", options.noSupervise)->disable_flag_override();
+  AddChecked(app, "--timeout", "N", "a count of seconds from 1", IsRepeat,
+             [&options](const std::string& text) { options.timeoutSeconds = *ParseCount(text); });
   app.add_option("--history", options.historyFile)
       ->type_name("FILE")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
@@ -233,7 +250,8 @@ std::string Describe(const CLI::App& app, const CLI::ParseError& error,
 }
 
 ExitStatus UsageError(std::ostream& errors, const std::string& message) {
-  errors << "vorn-console: " << message << "\n" << kUsage;
+  // The message may quote an argument as it was given; what is escaped already stays as it is.
+  errors << "vorn-console: " << EscapedText(message) << "\n" << kUsage;
   return kExitError;
 }
 

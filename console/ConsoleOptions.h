@@ -33,6 +33,10 @@ struct ConsoleOptions {
   bool allowEmpty = false;
   // No progress line on standard error.
   bool noProgress = false;
+  // Run the session in this process, without a supervisor.
+  bool noSupervise = false;
+  // The longest a case may run, in seconds; 0 for no limit.
+  std::size_t timeoutSeconds = 0;
   // The history file of an interactive session; empty: the default place.
   std::string historyFile;
   // Keep the history for the session only.

@@ -16,6 +16,8 @@
 #include "CaseList.h"
 #include "ConsoleLine.h"
 #include "EscapedText.h"
+#include "RunChannel.h"
+#include "SelectionFilter.h"
 
 namespace vorn_console {
 namespace {
@@ -44,11 +46,15 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
   pristine_.imbue(tessil::UTF16Locale());
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   driver->AddListener(&results_);
-  if (tee_) {
-    junit_.reset(new JUnitReport(*tee_, platform::HostName(), options.junitPath));
-    driver->AddListener(junit_.get());
+  if (options.channel != nullptr) driver->AddListener(options.channel);
+  if (tee_ && options.channel != nullptr) {
+    report_ = options.channel->MakeReport(*tee_);
+  } else if (tee_) {
+    junit_ = new JUnitReport(tee_.get(), platform::HostName(), options.junitPath);
+    report_.reset(junit_);
   }
-  crash_.reset(new CrashReport(buffer_, junit_.get(), options.junitPath));
+  if (report_) driver->AddListener(report_.get());
+  crash_.reset(new CrashReport(buffer_, junit_, options.junitPath, options.channel));
   driver->AddListener(crash_.get());
 }
 
@@ -56,7 +62,8 @@ ConsoleSession::~ConsoleSession() {
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   driver->RemoveListener(crash_.get());
   crash_.reset();
-  driver->RemoveListener(junit_.get());
+  driver->RemoveListener(report_.get());
+  driver->RemoveListener(options_.channel);
   driver->RemoveListener(&results_);
   ResetStream();
   out_.flush();
@@ -79,6 +86,16 @@ void ConsoleSession::Finish() {
   if (!junit_->Write(options_.junitPath, error)) {
     errors_ << "vorn-console: cannot write the JUnit report " << EscapedText(error) << std::endl;
     Raise(kExitError);
+  }
+}
+
+void ConsoleSession::Abandon(const std::string& message, const char* type,
+                             const char16_t* skippedMessage) {
+  buffer_.WritePendingAfterCrash();
+  if (!junit_) return;
+  std::string error;
+  if (!junit_->WriteEnded(options_.junitPath, message, type, skippedMessage, error)) {
+    errors_ << "vorn-console: cannot write the JUnit report " << EscapedText(error) << std::endl;
   }
 }
 
@@ -154,7 +171,7 @@ void ConsoleSession::ListCases(const std::string& path) {
 void ConsoleSession::Invoke(const std::string& name, const std::function<void()>& command) {
   const bool threw = !Call(name, command);
   results_.LineEnded();
-  if (junit_) junit_->LineEnded();
+  if (report_) report_->LineEnded();
   EndOutput(name, threw);
   if (options_.retry != 0 && !threw) RetryFailures();
 }
@@ -190,7 +207,7 @@ void ConsoleSession::RetryFailures() {
       if (!passed) failed.push_back(attempts.back());
     }
     results_.Settle(name, failed.size() + 1, passed);
-    if (junit_) junit_->Retried(name.qualifiedName, failed, passed);
+    if (report_) report_->Retried(name.qualifiedName, failed, passed);
   }
 }
 
@@ -201,7 +218,10 @@ std::vector<CaseAttempt> ConsoleSession::RunAlone(const UTF16String& qualifiedNa
   const bool threw = !Call(kRunCommand, [&] {
     Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
     driver->Context().SetTraceOut(out_);
-    driver->RunCases({qualifiedName}, {&recorder, crash_.get()});
+    // A supervisor still learns which case runs, so that it can name one that hangs or ends.
+    std::vector<Vorn::TestListener*> listeners{&recorder, crash_.get()};
+    if (options_.channel != nullptr) listeners.push_back(options_.channel);
+    driver->RunCases({qualifiedName}, listeners);
   });
   EndOutput(kRunCommand, threw);
   return threw ? std::vector<CaseAttempt>() : recorder.Attempts();

@@ -20,8 +20,11 @@
 #include "JUnitReport.h"
 #include "OutputTee.h"
 #include "RunResults.h"
+#include "SessionReport.h"
 
 namespace vorn_console {
+
+class RunChannelWriter;
 
 // The counts of the runs a session's commands made.
 struct RunCounts {
@@ -39,6 +42,9 @@ struct SessionOptions {
   // How many more times a case that failed by a check runs alone, until it passes; each such run
   // writes its own block to the output. The results' retry must be set with it.
   std::size_t retry = 0;
+  // In a worker: the channel to the supervisor, which then writes the report (not owned; it
+  // outlives the session). Null in a session that is its own process.
+  RunChannelWriter* channel = nullptr;
   // With a seed, the session's Kth run (counted from 0, repeats included) runs its cases in the
   // order drawn from the seed plus K.
   std::optional<std::uint64_t> shuffleSeed;
@@ -76,8 +82,14 @@ class ConsoleSession {
   // the prompt is empty.
   void RunLines(std::istream& input, const std::string& prompt);
 
-  // Ends the session: writes the JUnit report, if one was asked for.
+  // Ends the session: writes the JUnit report, if one was asked for and no supervisor writes it.
   void Finish();
+
+  // Ends the session where it stands, from another thread while a case hangs: writes out what the
+  // output holds and, if a report was asked for, the report with the running case as an error of
+  // type with message and the rest of the run skipped with skippedMessage. The process must end
+  // right after.
+  void Abandon(const std::string& message, const char* type, const char16_t* skippedMessage);
 
   // Raises the status to at least status.
   void Raise(ExitStatus status);
@@ -130,7 +142,10 @@ class ConsoleSession {
   bool forgiving_ = false;
   std::function<bool()> stop_;
   RunResults results_;
-  std::unique_ptr<JUnitReport> junit_;
+  // The report's listener: the JUnit report itself (junit_), or the channel that carries its
+  // events to the supervisor.
+  std::unique_ptr<SessionReport> report_;
+  JUnitReport* junit_ = nullptr;
   std::unique_ptr<CrashReport> crash_;
 };
 

@@ -1,6 +1,8 @@
 // The console's last words when a test case crashes.
 #include "CrashReport.h"
 
+#include "RunChannel.h"
+
 namespace vorn_console {
 namespace {
 
@@ -52,9 +54,10 @@ void WriteErrorUTF16(const UTF16String& text) noexcept {
 }  // namespace
 
 CrashReport::CrashReport(platform::ConsoleOutputBuffer& output, const JUnitReport* junit,
-                         const std::string& junitPath)
+                         const std::string& junitPath, RunChannelWriter* channel)
     : output_(&output),
       junit_(junit),
+      channel_(channel),
       file_(junit != nullptr ? new platform::CrashFile(junitPath) : nullptr),
       guard_(&CrashReport::OnCrash, this) {}
 
@@ -69,6 +72,8 @@ void CrashReport::OnCaseEnd(const Vorn::CaseResult&) { inCase_ = false; }
 
 void CrashReport::OnCrash(const char* how, void* data) noexcept {
   auto* self = static_cast<CrashReport*>(data);
+  // The supervisor hears of the crash first: whatever fails below, it knows how the worker ended.
+  if (self->channel_ != nullptr) self->channel_->NoteCrash(how);
   // What the cases wrote so far stays: out first, before anything is said about the crash.
   self->output_->WritePendingAfterCrash();
   if (self->inCase_) {

@@ -13,17 +13,20 @@
 
 namespace vorn_console {
 
+class RunChannelWriter;
+
 // Guards the process against crashes for its lifetime. When one comes, it writes out what the
 // output buffer still holds, says on standard error which case crashed and how ("vorn-console:
 // root.Crash.Segv crashed: SIGSEGV (segmentation fault)"), writes the JUnit report with that case
 // as an error and the run's cases after it as skipped, if there is a report, and leaves the process
 // to die of the crash. What it writes in the crash is ready before each case starts; the crash
-// only encodes and writes it. The
-// buffer, the report and the path are not owned and outlive the object; the report may be null.
+// only encodes and writes it. In a worker, the channel tells the supervisor how the process
+// crashed, and the supervisor writes the report. The buffer, the report, the path and the channel
+// are not owned and outlive the object; the report and the channel may be null.
 class CrashReport : public Vorn::TestListener {
  public:
   CrashReport(platform::ConsoleOutputBuffer& output, const JUnitReport* junit,
-              const std::string& junitPath);
+              const std::string& junitPath, RunChannelWriter* channel);
   CrashReport(const CrashReport&) = delete;
   CrashReport& operator=(const CrashReport&) = delete;
   ~CrashReport() override;
@@ -36,6 +39,7 @@ class CrashReport : public Vorn::TestListener {
 
   platform::ConsoleOutputBuffer* output_;
   const JUnitReport* junit_;
+  RunChannelWriter* channel_;
   std::unique_ptr<platform::CrashFile> file_;
   // The qualified name of the running case, its storage kept from case to case.
   UTF16String running_;

@@ -9,6 +9,10 @@ enum ExitStatus : int {
   kExitTestsFailed = 1,
   kExitError = 2,
   kExitNoTestMatched = 3,
+  // Supervised: the test process ended before its session did.
+  kExitWorkerEnded = 4,
+  // A case ran past its timeout, or the session past its deadline.
+  kExitTimeout = 5,
 };
 
 // Returns the status that wins of the two: an error, then a failed test, then a run line that

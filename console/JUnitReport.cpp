@@ -48,8 +48,8 @@ ReportProblem ProblemOf(bool failure, const UTF16String& message, const std::str
 
 }  // namespace
 
-JUnitReport::JUnitReport(OutputTee& tee, const std::string& hostname, const std::string& reportPath)
-    : tee_(&tee),
+JUnitReport::JUnitReport(OutputTee* tee, const std::string& hostname, const std::string& reportPath)
+    : tee_(tee),
       hostname_(ReportText(hostname)),
       capture_(reportPath.empty() ? std::string() : reportPath + ".output.tmp"),
       crashBytes_(new char[kWriteBytes]),
@@ -58,12 +58,17 @@ JUnitReport::JUnitReport(OutputTee& tee, const std::string& hostname, const std:
 JUnitReport::~JUnitReport() = default;
 
 void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
+  StartRun(start.Selection(), start.SelectedCaseNames(), start.ShuffleSeed());
+}
+
+void JUnitReport::StartRun(const UTF16String& selection, std::vector<Vorn::CaseName> selected,
+                           std::optional<std::uint64_t> seed) {
   ReportSuite& suite = model_.suites.emplace_back();
-  suite.name = start.Selection();
+  suite.name = selection;
   suite.timestamp = Timestamp(std::time(nullptr));
   suite.hostname = hostname_;
   // The seed a shuffled run drew its order from, so that --seed runs the same order again.
-  if (const std::optional<std::uint64_t> seed = start.ShuffleSeed()) {
+  if (seed) {
     suite.properties.push_back({tessil::utility::AsciiToUTF16("shuffle-seed"),
                                 tessil::utility::AsciiToUTF16(std::to_string(*seed).c_str())});
   }
@@ -71,13 +76,17 @@ void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
   // Every selected case: the cases run take their names from here, and a crash names those it
   // leaves unrun.
   started_ = 0;
-  suite.names = start.SelectedCaseNames();
+  suite.names = std::move(selected);
   suite.selected = suite.names.size();
   suite.cases.reserve(suite.selected);
 }
 
 void JUnitReport::OnCaseStart(const Vorn::CaseName&) {
   tee_->StartCapture(capture_);
+  StartCase();
+}
+
+void JUnitReport::StartCase() {
   running_ = started_++;
   crashReady_ = open_ && running_ < model_.suites.back().selected;
 }
@@ -92,8 +101,15 @@ bool JUnitReport::WriteCrashed(const char* how, platform::CrashFile& file) const
 }
 
 void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
-  crashReady_ = false;
   OutputCapture* capture = tee_->StopCapture();
+  ReportOutput output;
+  const bool wrote = capture != nullptr && capture->HasOutput();
+  if (wrote) capture->Stop(output);
+  AddCase(result, wrote ? &output : nullptr);
+}
+
+void JUnitReport::AddCase(const Vorn::CaseResult& result, ReportOutput* output) {
+  crashReady_ = false;
   if (!open_) return;
   ReportSuite& suite = model_.suites.back();
   ReportCase& testCase = suite.cases.emplace_back();
@@ -115,16 +131,18 @@ void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
     testCase.problems.push_back(
         ProblemOf(failure, result.message, result.errorType, result.errorWhat, result.log));
   }
-  if (capture != nullptr && capture->HasOutput()) {
+  if (output != nullptr) {
     testCase.output = suite.outputs.size();
-    capture->Stop(suite.outputs.emplace_back());
+    suite.outputs.push_back(std::move(*output));
   }
 }
 
-void JUnitReport::OnRunEnd(const Vorn::RunSummary& summary) {
+void JUnitReport::OnRunEnd(const Vorn::RunSummary& summary) { EndRun(summary.unrun); }
+
+void JUnitReport::EndRun(const std::vector<Vorn::CaseName>& unrun) {
   if (!open_) return;
   ReportSuite& suite = model_.suites.back();
-  for (const Vorn::CaseName& name : summary.unrun) {
+  for (const Vorn::CaseName& name : unrun) {
     ReportCase& testCase = suite.cases.emplace_back();
     testCase.name = suite.names.size();
     suite.names.push_back(name);
@@ -155,18 +173,29 @@ void JUnitReport::Retried(const UTF16String& qualifiedName,
 
 void JUnitReport::LineEnded() {
   crashReady_ = false;
-  tee_->StopCapture();
+  if (tee_ != nullptr) tee_->StopCapture();
   open_ = false;
 }
 
 bool JUnitReport::Write(const std::string& path, std::string& error) const {
+  return Render(path, nullptr, error);
+}
+
+bool JUnitReport::WriteEnded(const std::string& path, const std::string& message, const char* type,
+                             const char16_t* skippedMessage, std::string& error) const {
+  const ReportCrash ended{message.c_str(), running_, "", type, skippedMessage};
+  return Render(path, crashReady_ ? &ended : nullptr, error);
+}
+
+bool JUnitReport::Render(const std::string& path, const ReportCrash* ended,
+                         std::string& error) const {
   platform::CrashFile file(path);
   if (file.Begin()) {
     FileSink sink(file);
     std::unique_ptr<char[]> bytes(new char[kWriteBytes]);
     std::unique_ptr<char16_t[]> units(new char16_t[kReadUnits]);
     XmlWriter out(sink, bytes.get(), kWriteBytes);
-    RenderJUnit(model_, capture_.Spool(), out, units.get(), kReadUnits);
+    RenderJUnit(model_, capture_.Spool(), out, units.get(), kReadUnits, ended);
     if (file.End()) return true;
   }
   error = file.ErrorText();

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "OutputCapture.h"
 #include "OutputTee.h"
 #include "ReportModel.h"
+#include "SessionReport.h"
 
 namespace vorn_console {
 
@@ -24,11 +27,15 @@ namespace vorn_console {
 //
 // While a case runs, the report can also write the document as it would be if that case crashed:
 // the case with an <error> and the run's cases after it as skipped, in a crash callback.
-class JUnitReport : public Vorn::TestListener {
+//
+// A supervisor, which hears the events from its worker, feeds the report through StartRun,
+// StartCase, AddCase and EndRun instead of the listener calls, with no tee.
+class JUnitReport : public SessionReport {
  public:
-  // Takes what the cases write from tee; names the machine hostname in every suite. Output too
-  // long to keep in memory goes to a temporary file beside the report at reportPath.
-  JUnitReport(OutputTee& tee, const std::string& hostname, const std::string& reportPath);
+  // Takes what the cases write from tee (none where the events come through the Start and Add
+  // calls); names the machine hostname in every suite. Output too long to keep in memory goes to a
+  // temporary file beside the report at reportPath.
+  JUnitReport(OutputTee* tee, const std::string& hostname, const std::string& reportPath);
   ~JUnitReport() override;
 
   void OnRunStart(const Vorn::RunStart& start) override;
@@ -36,15 +43,24 @@ class JUnitReport : public Vorn::TestListener {
   void OnCaseEnd(const Vorn::CaseResult& result) override;
   void OnRunEnd(const Vorn::RunSummary& summary) override;
 
+  // A run with selection and its selected cases starts (shuffled by seed, if one is given); a
+  // case of it starts; a case ended, having written output (null: nothing); the run ended, leaving
+  // unrun the cases named.
+  void StartRun(const UTF16String& selection, std::vector<Vorn::CaseName> selected,
+                std::optional<std::uint64_t> seed);
+  void StartCase();
+  void AddCase(const Vorn::CaseResult& result, ReportOutput* output);
+  void EndRun(const std::vector<Vorn::CaseName>& unrun);
+
   // Ends a console line: a run that did not end keeps the cases it ran.
-  void LineEnded();
+  void LineEnded() override;
 
   // Adds to the last line's case qualifiedName, which failed by a check, the further executions
   // that failed, each after the one before. When the case then passed, every failure of it becomes
   // a <flakyFailure> (<flakyError>), and it no longer counts as failed; otherwise they follow its
   // <failure> as <rerunFailure> (<rerunError>).
   void Retried(const UTF16String& qualifiedName, const std::vector<CaseAttempt>& attempts,
-               bool passed);
+               bool passed) override;
 
   // Returns the results kept so far.
   const ReportModel& Model() const { return model_; }
@@ -53,6 +69,12 @@ class JUnitReport : public Vorn::TestListener {
   // new one); on failure returns false and sets error to the path and the system's message.
   bool Write(const std::string& path, std::string& error) const;
 
+  // Writes the document of a session that ended early as Write does: while a case runs, the case
+  // with an <error> of type whose message is message, and the run's cases after it skipped with
+  // skippedMessage.
+  bool WriteEnded(const std::string& path, const std::string& message, const char* type,
+                  const char16_t* skippedMessage, std::string& error) const;
+
   // While a case runs (between its OnCaseStart and OnCaseEnd), writes file whole with the
   // document as it would be if that case crashed as how tells, and returns whether it was
   // written; otherwise returns false. Builds nothing and allocates nothing: safe in a crash
@@ -60,6 +82,9 @@ class JUnitReport : public Vorn::TestListener {
   bool WriteCrashed(const char* how, platform::CrashFile& file) const noexcept;
 
  private:
+  // Writes the document whole to path, with the ended case and the run's unrun cases, if any.
+  bool Render(const std::string& path, const ReportCrash* ended, std::string& error) const;
+
   OutputTee* tee_;
   UTF16String hostname_;
   ReportModel model_;

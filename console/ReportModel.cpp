@@ -182,12 +182,18 @@ constexpr char16_t kSkippedByCrash[] = u"not run: a crash ended the test sequenc
 
 void CrashCases(XmlWriter& out, const ReportSuite& suite, const ReportCrash& crash) {
   CaseStart(out, suite.names[crash.running], std::chrono::nanoseconds(0));
-  out.Raw(">\n      <error message=\"crashed: ");
+  out.Raw(">\n      <error message=\"");
+  out.RawText(crash.prefix);
   out.RawText(crash.how);
-  out.Raw("\" type=\"crash\"/>\n    </testcase>\n");
+  out.Raw("\" type=\"");
+  out.RawText(crash.type);
+  out.Raw("\"/>\n    </testcase>\n");
+  const char16_t* skipped = crash.skipped != nullptr ? crash.skipped : kSkippedByCrash;
+  std::size_t skippedSize = 0;
+  while (skipped[skippedSize] != u'\0') ++skippedSize;
   const std::size_t unrun = UnrunBy(suite, crash);
   for (std::size_t i = crash.running + 1; i <= crash.running + unrun; ++i) {
-    Skipped(out, suite.names[i], kSkippedByCrash, sizeof kSkippedByCrash / sizeof(char16_t) - 1);
+    Skipped(out, suite.names[i], skipped, skippedSize);
   }
 }
 

@@ -102,10 +102,17 @@ struct ReportModel {
 };
 
 // A crash in the middle of the last suite's run: the case that crashed, the name of index running,
-// and the selected cases after it, which the report shows as an <error> and as skipped.
+// and the selected cases after it, which the report shows as an <error> and as skipped. Any other
+// early end of a session (an exit, a timeout, an interrupt) is told the same way, with an error
+// of its own type and its own text for the skipped cases.
 struct ReportCrash {
   const char* how;
   std::size_t running;
+  // The error's message is prefix and how; its type attribute is type.
+  const char* prefix = "crashed: ";
+  const char* type = "crash";
+  // The skipped cases' message; null for a crash's own.
+  const char16_t* skipped = nullptr;
 };
 
 // The text of narrow UTF-8 for the model: read as UTF-8 where it is well-formed, otherwise one

@@ -20,8 +20,12 @@ int Rank(ExitStatus status) {
       return 2;
     case kExitError:
       return 3;
+    case kExitWorkerEnded:
+      return 4;
+    case kExitTimeout:
+      return 5;
   }
-  return 3;
+  return 5;
 }
 
 // Tells whether case a was quicker than case b; of two as quick, the later one counts as quicker,

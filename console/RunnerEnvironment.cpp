@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include <ConsolePlatform/Files.h>
+#include <ConsolePlatform/Supervision.h>
 #include <tessil/UTF16String.h>
 
 #include "EscapedText.h"
@@ -52,6 +53,9 @@ std::optional<RunnerEnvironment> ReadRunnerEnvironment(std::ostream& errors) {
   environment.shardStatusFile = Variable("TEST_SHARD_STATUS_FILE");
   environment.xmlOutputFile = Variable("XML_OUTPUT_FILE");
   environment.prematureExitFile = Variable("TEST_PREMATURE_EXIT_FILE");
+  if (const std::optional<std::size_t> seconds = ParseCount(Variable("TEST_TIMEOUT"))) {
+    environment.timeoutSeconds = *seconds;
+  }
   return environment;
 }
 
@@ -70,6 +74,22 @@ std::vector<std::string> ParseTestBridgeFilter(const std::string& filter) {
   add(filter.substr(0, minus), "");
   if (minus != std::string::npos) add(filter.substr(minus + 1), "-");
   return patterns;
+}
+
+bool ResolveRunnerPaths(RunnerEnvironment& environment, ConsoleOptions& options,
+                        std::ostream& errors) {
+  for (std::string* marker : {&environment.prematureExitFile, &environment.shardStatusFile}) {
+    if (!marker->empty()) *marker = platform::AbsolutePath(*marker);
+  }
+  if (options.junitPath.empty()) return true;
+  std::string resolved;
+  std::string error;
+  if (!platform::ResolveReportPath(options.junitPath, resolved, error)) {
+    errors << "vorn-console: cannot write the JUnit report " << error << std::endl;
+    return false;
+  }
+  options.junitPath = resolved;
+  return true;
 }
 
 void ApplyRunnerEnvironment(const RunnerEnvironment& environment, ConsoleOptions& options) {

@@ -23,7 +23,15 @@ struct RunnerEnvironment {
   std::string shardStatusFile;
   std::string xmlOutputFile;
   std::string prematureExitFile;
+  // TEST_TIMEOUT: the seconds the session may take; 0 when not set.
+  std::size_t timeoutSeconds = 0;
 };
+
+// Makes the report's path and the marker files' paths absolute, so that a test that changes the
+// current folder changes none of them, and checks that the report replaces no more than a regular
+// file. Returns false, having written to errors, when it would.
+bool ResolveRunnerPaths(RunnerEnvironment& environment, ConsoleOptions& options,
+                        std::ostream& errors);
 
 // Reads the variables. A shard that the two shard variables do not name, or only one of them set,
 // is an error, and so is a filter that is not UTF-8: written to errors, and nothing returned.

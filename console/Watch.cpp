@@ -9,6 +9,8 @@
 #include <ConsolePlatform/Interrupt.h>
 #include "EscapedText.h"
 
+#include "ExitStatus.h"
+
 namespace vorn_console {
 namespace {
 
@@ -118,11 +120,10 @@ int RunWatch(const WatchSettings& settings, std::ostream& errors) {
   return lastStatus < 0 ? kExitError : lastStatus;
 }
 
-void RoundReport::Send(const ConsoleSession& session, bool modulesLoaded) {
+void RoundReport::Send(const SessionCounts& counts) {
   if (!channel_.IsOpen()) return;
   std::ostringstream text;
-  if (modulesLoaded) {
-    const RunCounts counts = session.Counts();
+  if (counts.modulesLoaded) {
     text << "run " << counts.run << " failed " << counts.failed << "\n";
   } else {
     text << kNotLoaded << "\n";

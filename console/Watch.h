@@ -8,7 +8,7 @@
 
 #include <ConsolePlatform/ChildProcess.h>
 
-#include "ConsoleSession.h"
+#include "RunChannel.h"
 
 namespace vorn_console {
 
@@ -37,7 +37,7 @@ class RoundReport {
   RoundReport() : channel_(kRoundReportVariable) {}
 
   // Reports the counts of the session's runs, or that the modules did not load.
-  void Send(const ConsoleSession& session, bool modulesLoaded);
+  void Send(const SessionCounts& counts);
 
  private:
   platform::ReportChannel channel_;

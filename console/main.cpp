@@ -1,11 +1,15 @@
 // vorn-console: loads the framework and test modules, then runs console lines against them.
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <ConsolePlatform/Supervision.h>
 #include <ConsolePlatform/Terminal.h>
 #include <Vorn/TestDriver.h>
 #include <Vorn/UnitTesting.h>
@@ -16,7 +20,9 @@
 #include "ModuleLoader.h"
 #include "RunnerEnvironment.h"
 #include "SelectionFilter.h"
+#include "Supervisor.h"
 #include "Watch.h"
+#include "Watchdog.h"
 
 namespace {
 
@@ -33,11 +39,40 @@ std::vector<std::size_t> WatchOptionPositions(const std::vector<std::string>& ar
   return positions;
 }
 
+// What a session is given besides the command line: the channel to its supervisor, or, without
+// one, the limits its own watchdog keeps and the round report it sends itself.
+struct SessionSetting {
+  vorn_console::RunChannelWriter* channel = nullptr;
+  std::chrono::seconds caseTimeout{0};
+  std::chrono::seconds deadline{0};
+  vorn_console::RoundReport* roundReport = nullptr;
+};
+
+// Ends an unsupervised session whose case ran too long: names it, completes the report, exits.
+[[noreturn]] void Expire(vorn_console::ConsoleSession* session, const SessionSetting& setting,
+                         const UTF16String& running, bool deadline) {
+  const std::string name = tessil::utility::UTF16ToUTF8(running);
+  const std::string limit =
+      std::to_string((deadline ? setting.deadline : setting.caseTimeout).count()) + " s";
+  if (deadline) {
+    std::cerr << "vorn-console: the session ran past its deadline of " << limit
+              << " (TEST_TIMEOUT) " << (name.empty() ? "outside a test case" : "during " + name)
+              << std::endl;
+  } else {
+    std::cerr << "vorn-console: " << name << " timed out after " << limit << std::endl;
+  }
+  if (session != nullptr) {
+    session->Abandon(
+        deadline ? "the session ran past its deadline of " + limit : "timed out after " + limit,
+        "timeout", u"not run: a timeout ended the test sequence");
+  }
+  std::_Exit(vorn_console::kExitTimeout);
+}
+
 // Starts the framework, loads the modules, runs the console lines (or standard input's) and
 // stops the framework; returns the status to exit with.
-vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
-  // Taken before a module's code runs.
-  vorn_console::RoundReport roundReport;
+vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
+                             const SessionSetting& setting) {
   vorn_console::platform::SetBinaryMode(1);
   // Declared first, destroyed last: the tests' code lives in the modules, so the framework's
   // tree goes before them.
@@ -54,6 +89,17 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
   if (filter) Vorn::TestDriver::Instance()->SetFilter(&*filter);
   Vorn::TestDriver::Instance()->SetIncludeDisabled(options.includeDisabled);
   {
+    // Hears of a case's end before the session's listeners, and of its start after them.
+    vorn_console::ConsoleSession* running = nullptr;
+    std::unique_ptr<vorn_console::Watchdog> watchdog;
+    if (setting.caseTimeout.count() != 0 || setting.deadline.count() != 0) {
+      watchdog.reset(
+          new vorn_console::Watchdog(setting.caseTimeout, setting.deadline,
+                                     [&running, &setting](const UTF16String& name, bool deadline) {
+                                       Expire(running, setting, name, deadline);
+                                     }));
+      Vorn::TestDriver::Instance()->AddListener(watchdog.get());
+    }
     vorn_console::SessionOptions sessionOptions;
     sessionOptions.junitPath = options.junitPath;
     sessionOptions.results.allowEmpty = options.allowEmpty;
@@ -72,7 +118,10 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
       sessionOptions.shuffleSeed = seed;
     }
     sessionOptions.results.retry = options.retry != 0;
+    sessionOptions.channel = setting.channel;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
+    running = &session;
+    if (watchdog) Vorn::TestDriver::Instance()->AddListener(watchdog->Starts());
     const bool modulesLoaded = modules.Load(options.modules, std::cerr, options.strict);
     if (!modulesLoaded) {
       session.Raise(vorn_console::kExitError);
@@ -94,16 +143,33 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options) {
     }
     session.Finish();
     status = session.Status();
-    roundReport.Send(session, modulesLoaded);
+    const vorn_console::RunCounts counts = session.Counts();
+    const vorn_console::SessionCounts sent{counts.run, counts.failed, modulesLoaded};
+    if (setting.channel != nullptr) setting.channel->SessionEnded(status, sent);
+    if (setting.roundReport != nullptr) setting.roundReport->Send(sent);
+    if (watchdog) {
+      Vorn::TestDriver::Instance()->RemoveListener(watchdog->Starts());
+      Vorn::TestDriver::Instance()->RemoveListener(watchdog.get());
+    }
   }
   Vorn::UnitTesting::Terminate();
   return status;
+}
+
+// Runs the session as a supervisor's worker.
+int Work(const vorn_console::ConsoleOptions& options, vorn_console::RunChannelWriter& channel) {
+  vorn_console::platform::EndWithParent();
+  SessionSetting setting;
+  setting.channel = &channel;
+  return Run(options, setting);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   vorn_console::ReserveStandardStreams(std::cerr);
+  // A closed pipe on standard output is a failed write, reported as such.
+  vorn_console::platform::IgnoreBrokenPipe();
   const std::vector<std::string> arguments =
       vorn_console::platform::CommandLineArguments(argc, argv);
   vorn_console::ConsoleOptions options;
@@ -116,12 +182,46 @@ int main(int argc, char** argv) {
         std::cerr);
   }
   // Under a test runner such as Bazel: its shard and report, and the marker files it watches.
-  const std::optional<vorn_console::RunnerEnvironment> environment =
+  std::optional<vorn_console::RunnerEnvironment> environment =
       vorn_console::ReadRunnerEnvironment(std::cerr);
   if (!environment) return vorn_console::kExitError;
   vorn_console::ApplyRunnerEnvironment(*environment, options);
-  vorn_console::ExitStatus status = vorn_console::kExitError;
-  if (vorn_console::StartRunnerSession(*environment, std::cerr)) status = Run(options);
-  if (!vorn_console::EndRunnerSession(*environment, std::cerr)) status = vorn_console::kExitError;
-  return status;
+  const auto work = [&options](vorn_console::RunChannelWriter& channel) {
+    return Work(options, channel);
+  };
+  int workerStatus = 0;
+  if (vorn_console::RunStartedWorker(work, workerStatus)) return workerStatus;
+  if (!vorn_console::ResolveRunnerPaths(*environment, options, std::cerr)) {
+    return vorn_console::kExitError;
+  }
+  const std::chrono::seconds caseTimeout(options.timeoutSeconds);
+  const std::chrono::seconds deadline(environment->timeoutSeconds);
+  // Taken before a module's code runs, or a worker starts.
+  vorn_console::RoundReport roundReport;
+  if (!vorn_console::StartRunnerSession(*environment, std::cerr)) return vorn_console::kExitError;
+  const bool supervised =
+      !options.noSupervise && (!options.lines.empty() || !options.runCases.empty() ||
+                               options.listCases || !vorn_console::platform::IsTerminal(0));
+  if (!supervised) {
+    SessionSetting setting;
+    setting.caseTimeout = caseTimeout;
+    setting.deadline = deadline;
+    setting.roundReport = &roundReport;
+    vorn_console::ExitStatus status = Run(options, setting);
+    if (!vorn_console::EndRunnerSession(*environment, std::cerr)) status = vorn_console::kExitError;
+    return status;
+  }
+  vorn_console::SupervisorSettings settings;
+  settings.arguments = arguments;
+  settings.junitPath = options.junitPath;
+  settings.caseTimeout = caseTimeout;
+  settings.deadline = deadline;
+  vorn_console::SupervisedEnd end = vorn_console::Supervise(settings, work, std::cerr);
+  if (end.countsKnown) roundReport.Send(end.counts);
+  // The premature-exit file stays when the session did not end as it should.
+  if (end.clean && !vorn_console::EndRunnerSession(*environment, std::cerr)) {
+    end.status = vorn_console::kExitError;
+  }
+  if (end.endAs) vorn_console::platform::EndAs(*end.endAs);
+  return end.status;
 }

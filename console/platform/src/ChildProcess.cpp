@@ -165,6 +165,22 @@ bool ChildProcess::Wait(int& status) {
   return true;
 }
 
+bool ChildProcess::WaitFor(int timeoutMs, int& status) {
+  if (state_->process == nullptr) return false;
+  if (WaitForSingleObject(state_->process, static_cast<DWORD>(timeoutMs < 0 ? 0 : timeoutMs)) ==
+      WAIT_TIMEOUT) {
+    state_->Drain();
+    return false;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(state_->process, &code);
+  status = static_cast<int>(code);
+  CloseHandle(state_->process);
+  state_->process = nullptr;
+  state_->Drain();
+  return true;
+}
+
 void ChildProcess::Interrupt() {
   if (state_->process != nullptr) TerminateProcess(state_->process, 128 + 2);
 }
@@ -333,6 +349,22 @@ bool ChildProcess::Wait(int& status) {
     if (detail::InterruptCaught()) return false;
     detail::WaitForInterrupt(kWaitStepMs);
   }
+}
+
+bool ChildProcess::WaitFor(int timeoutMs, int& status) {
+  for (int waited = 0; state_->pid > 0; waited += kWaitStepMs) {
+    int raw = 0;
+    const pid_t ended = waitpid(state_->pid, &raw, WNOHANG);
+    if (ended == state_->pid) {
+      state_->pid = -1;
+      state_->Drain();
+      status = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
+      return true;
+    }
+    if (waited >= timeoutMs) break;
+    detail::WaitForInterrupt(kWaitStepMs);
+  }
+  return false;
 }
 
 void ChildProcess::Interrupt() {

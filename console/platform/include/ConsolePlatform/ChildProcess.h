@@ -29,6 +29,10 @@ class ChildProcess {
   // InterruptCatcher catches Ctrl-C first.
   bool Wait(int& status);
 
+  // Waits up to timeoutMs milliseconds for the child to end; returns true, with status set as Wait
+  // sets it, once it ended.
+  bool WaitFor(int timeoutMs, int& status);
+
   // Asks the child to stop: SIGINT, or TerminateProcess on Windows.
   void Interrupt();
 

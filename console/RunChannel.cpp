@@ -1,0 +1,422 @@
+// The shared block between a worker and its supervisor, and the report events in its ring.
+#include "RunChannel.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <ConsolePlatform/Supervision.h>
+#include <ConsolePlatform/Terminal.h>
+
+#include "ExitStatus.h"
+
+namespace vorn_console {
+
+// Written by the worker only, read by the supervisor; every field starts as zero. The ring is a
+// stream of bytes: written counts what the worker put in, read what the supervisor took out.
+struct RunChannelBlock {
+  static constexpr std::size_t kNameUnits = 1024;
+  static constexpr std::size_t kHowBytes = 192;
+
+  std::atomic<std::uint64_t> started;
+  std::atomic<std::uint64_t> ended;
+  std::atomic<std::uint32_t> sessionEnded;
+  std::int32_t sessionStatus;
+  std::uint64_t runTotal;
+  std::uint64_t failedTotal;
+  std::uint32_t modulesLoaded;
+  std::atomic<std::uint32_t> crashed;
+  char crashHow[kHowBytes];
+  std::uint32_t nameLength;
+  char16_t name[kNameUnits];
+  alignas(64) std::atomic<std::uint64_t> written;
+  alignas(64) std::atomic<std::uint64_t> read;
+};
+
+namespace {
+
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free,
+              "the shared block needs lock-free atomics, shared between processes");
+
+// Where the ring starts in the block.
+constexpr std::size_t kRingOffset = (sizeof(RunChannelBlock) + 63) / 64 * 64;
+
+// The kinds of events in the ring. Each event is its size (4 bytes), its kind, then its fields.
+enum Kind : unsigned char {
+  kRunStart = 1,
+  kCaseEnd,
+  kRunEnd,
+  kLineEnded,
+  kRetried,
+};
+
+// Set in a fork of the worker, whose events the supervisor must not hear.
+bool forked = false;
+
+void MarkForked() { forked = true; }
+
+// Builds an event, field by field.
+class Encoder {
+ public:
+  explicit Encoder(std::string& out, Kind kind) : out_(&out) {
+    out.assign(4, '\0');
+    out.push_back(static_cast<char>(kind));
+  }
+  void Byte(unsigned value) { out_->push_back(static_cast<char>(value)); }
+  void Number(std::uint64_t value) { out_->append(reinterpret_cast<const char*>(&value), 8); }
+  void Text(const std::string& text) {
+    Number(text.size());
+    out_->append(text);
+  }
+  void Text(const UTF16String& text) {
+    Number(text.size());
+    out_->append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+  }
+  void Name(const Vorn::CaseName& name) {
+    Text(name.qualifiedName);
+    Number(name.name.size());
+  }
+  // Puts the size in front; returns the event.
+  const std::string& Done() {
+    const auto size = static_cast<std::uint32_t>(out_->size());
+    std::memcpy(&(*out_)[0], &size, 4);
+    return *out_;
+  }
+
+ private:
+  std::string* out_;
+};
+
+// Takes an event apart, in the order the encoder built it.
+class Decoder {
+ public:
+  Decoder(const char* data, std::size_t size) : at_(data), end_(data + size) {}
+  unsigned Byte() { return at_ < end_ ? static_cast<unsigned char>(*at_++) : 0; }
+  std::uint64_t Number() {
+    std::uint64_t value = 0;
+    if (end_ - at_ >= 8) std::memcpy(&value, at_, 8);
+    at_ += end_ - at_ >= 8 ? 8 : end_ - at_;
+    return value;
+  }
+  std::string Narrow() {
+    const std::size_t size = Bounded(Number(), 1);
+    std::string text(at_, size);
+    at_ += size;
+    return text;
+  }
+  UTF16String Wide() {
+    const std::size_t size = Bounded(Number(), sizeof(char16_t));
+    UTF16String text(size, u'\0');
+    if (size != 0) std::memcpy(&text[0], at_, size * sizeof(char16_t));
+    at_ += size * sizeof(char16_t);
+    return text;
+  }
+  Vorn::CaseName Name() {
+    Vorn::CaseName name;
+    name.qualifiedName = Wide();
+    const std::size_t length = Bounded(Number(), 0);
+    name.name = name.qualifiedName.substr(name.qualifiedName.size() -
+                                          std::min<std::size_t>(length, name.qualifiedName.size()));
+    return name;
+  }
+  std::vector<Vorn::CaseName> Names() {
+    std::vector<Vorn::CaseName> names(Bounded(Number(), 8));
+    for (Vorn::CaseName& name : names) name = Name();
+    return names;
+  }
+
+ private:
+  // A count of units of size bytes no longer than what is left (size 0: any count).
+  std::size_t Bounded(std::uint64_t count, std::size_t size) const {
+    const auto left = static_cast<std::uint64_t>(end_ - at_);
+    return static_cast<std::size_t>(size == 0 || count <= left / size ? count : left / size);
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
+void EncodeAttempt(Encoder& encoder, Vorn::CaseOutcome outcome, const UTF16String& message,
+                   const std::string& errorType, const std::string& errorWhat,
+                   const UTF16String& log) {
+  encoder.Byte(static_cast<unsigned>(outcome));
+  encoder.Text(message);
+  encoder.Text(errorType);
+  encoder.Text(errorWhat);
+  encoder.Text(log);
+}
+
+CaseAttempt DecodeAttempt(Decoder& decoder) {
+  CaseAttempt attempt;
+  attempt.outcome = static_cast<Vorn::CaseOutcome>(decoder.Byte());
+  attempt.message = decoder.Wide();
+  attempt.errorType = decoder.Narrow();
+  attempt.errorWhat = decoder.Narrow();
+  attempt.log = decoder.Wide();
+  return attempt;
+}
+
+// The session's report in the worker: each event goes through the ring.
+class ChannelReport : public SessionReport {
+ public:
+  ChannelReport(RunChannelWriter& channel, OutputTee& tee) : channel_(&channel), tee_(&tee) {}
+
+  void OnRunStart(const Vorn::RunStart& start) override {
+    Encoder encoder(event_, kRunStart);
+    encoder.Text(start.Selection());
+    const std::optional<std::uint64_t> seed = start.ShuffleSeed();
+    encoder.Byte(seed ? 1 : 0);
+    encoder.Number(seed ? *seed : 0);
+    const std::vector<Vorn::CaseName> selected = start.SelectedCaseNames();
+    encoder.Number(selected.size());
+    for (const Vorn::CaseName& name : selected) encoder.Name(name);
+    channel_->Send(encoder.Done());
+  }
+
+  void OnCaseStart(const Vorn::CaseName&) override { tee_->StartCapture(capture_); }
+
+  void OnCaseEnd(const Vorn::CaseResult& result) override {
+    OutputCapture* capture = tee_->StopCapture();
+    ReportOutput written;
+    if (capture != nullptr && capture->HasOutput()) capture->Stop(written);
+    Encoder encoder(event_, kCaseEnd);
+    encoder.Name(result.name);
+    encoder.Number(static_cast<std::uint64_t>(result.duration.count()));
+    // The report shows a case's log only when it did not pass.
+    const bool passed = result.outcome == Vorn::CaseOutcome::kPassed;
+    EncodeAttempt(encoder, result.outcome, result.message, result.errorType, result.errorWhat,
+                  passed ? UTF16String() : result.log);
+    // Kept in memory, as the capture has no spool file: the cut output and how much was cut.
+    encoder.Text(written.text);
+    encoder.Number(written.cutBytes);
+    channel_->Send(encoder.Done());
+  }
+
+  void OnRunEnd(const Vorn::RunSummary& summary) override {
+    Encoder encoder(event_, kRunEnd);
+    encoder.Number(summary.unrun.size());
+    for (const Vorn::CaseName& name : summary.unrun) encoder.Name(name);
+    channel_->Send(encoder.Done());
+  }
+
+  void LineEnded() override {
+    tee_->StopCapture();
+    Encoder encoder(event_, kLineEnded);
+    channel_->Send(encoder.Done());
+  }
+
+  void Retried(const UTF16String& qualifiedName, const std::vector<CaseAttempt>& attempts,
+               bool passed) override {
+    Encoder encoder(event_, kRetried);
+    encoder.Text(qualifiedName);
+    encoder.Byte(passed ? 1 : 0);
+    encoder.Number(attempts.size());
+    for (const CaseAttempt& attempt : attempts) {
+      EncodeAttempt(encoder, attempt.outcome, attempt.message, attempt.errorType, attempt.errorWhat,
+                    attempt.log);
+    }
+    channel_->Send(encoder.Done());
+  }
+
+ private:
+  RunChannelWriter* channel_;
+  OutputTee* tee_;
+  // Keeps what a case writes in memory, the head and the tail of a long output.
+  OutputCapture capture_{std::string()};
+  // Kept from event to event, so that its storage serves again.
+  std::string event_;
+};
+
+}  // namespace
+
+RunChannelWriter::RunChannelWriter(void* block, std::size_t size)
+    : block_(static_cast<RunChannelBlock*>(block)),
+      ring_(static_cast<char*>(block) + kRingOffset),
+      capacity_(size - kRingOffset) {
+  platform::OnForkedChild(&MarkForked);
+}
+
+RunChannelWriter::~RunChannelWriter() = default;
+
+bool RunChannelWriter::InFork() { return forked; }
+
+void RunChannelWriter::OnCaseStart(const Vorn::CaseName& name) {
+  if (forked) return;
+  const std::size_t length = std::min(name.qualifiedName.size(), RunChannelBlock::kNameUnits);
+  std::memcpy(block_->name, name.qualifiedName.data(), length * sizeof(char16_t));
+  block_->nameLength = static_cast<std::uint32_t>(length);
+  block_->started.store(++started_, std::memory_order_release);
+}
+
+void RunChannelWriter::OnCaseEnd(const Vorn::CaseResult& result) {
+  if (forked) {
+    // A fork that a case made came back into the session: it must not run the rest of it, write
+    // its output again or report anything.
+    const std::string said = "vorn-console: a fork of the test process returned from " +
+                             tessil::utility::UTF16ToUTF8(result.name.qualifiedName) +
+                             "; it ends here\n";
+    platform::WriteAll(2, said.data(), said.size());
+    std::_Exit(kExitWorkerEnded);
+  }
+  block_->ended.store(started_, std::memory_order_release);
+}
+
+std::unique_ptr<SessionReport> RunChannelWriter::MakeReport(OutputTee& tee) {
+  return std::unique_ptr<SessionReport>(new ChannelReport(*this, tee));
+}
+
+void RunChannelWriter::SessionEnded(int status, const SessionCounts& counts) {
+  if (forked) return;
+  block_->sessionStatus = status;
+  block_->runTotal = counts.run;
+  block_->failedTotal = counts.failed;
+  block_->modulesLoaded = counts.modulesLoaded ? 1 : 0;
+  block_->sessionEnded.store(1, std::memory_order_release);
+}
+
+void RunChannelWriter::NoteCrash(const char* how) noexcept {
+  if (forked || block_->crashed.load(std::memory_order_relaxed) != 0) return;
+  std::size_t size = 0;
+  while (how[size] != '\0' && size + 1 < RunChannelBlock::kHowBytes) {
+    block_->crashHow[size] = how[size];
+    ++size;
+  }
+  block_->crashHow[size] = '\0';
+  block_->crashed.store(1, std::memory_order_release);
+}
+
+void RunChannelWriter::Send(const std::string& event) {
+  if (forked) return;
+  const char* data = event.data();
+  std::size_t left = event.size();
+  while (left != 0) {
+    const std::uint64_t free =
+        capacity_ - (written_ - block_->read.load(std::memory_order_acquire));
+    if (free == 0) {
+      // Only a full ring waits: the supervisor takes what is there every few milliseconds.
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      continue;
+    }
+    const std::uint64_t at = written_ % capacity_;
+    std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(free, left));
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, capacity_ - at));
+    std::memcpy(ring_ + at, data, count);
+    data += count;
+    left -= count;
+    written_ += count;
+    block_->written.store(written_, std::memory_order_release);
+  }
+}
+
+RunChannelReader::RunChannelReader(void* block, std::size_t size)
+    : block_(static_cast<RunChannelBlock*>(block)),
+      ring_(static_cast<const char*>(block) + kRingOffset),
+      capacity_(size - kRingOffset) {}
+
+void RunChannelReader::Drain(JUnitReport* report) {
+  const std::uint64_t written = block_->written.load(std::memory_order_acquire);
+  while (read_ != written) {
+    const std::uint64_t at = read_ % capacity_;
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(written - read_, capacity_ - at));
+    if (report != nullptr) pending_.append(ring_ + at, count);
+    read_ += count;
+  }
+  block_->read.store(read_, std::memory_order_release);
+  std::size_t at = 0;
+  while (pending_.size() - at >= 4) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, pending_.data() + at, 4);
+    if (size < 5 || pending_.size() - at < size) break;
+    Apply(pending_.data() + at + 4, size - 4, *report);
+    at += size;
+  }
+  pending_.erase(0, at);
+}
+
+void RunChannelReader::Apply(const char* data, std::size_t size, JUnitReport& report) {
+  Decoder decoder(data, size);
+  switch (decoder.Byte()) {
+    case kRunStart: {
+      const UTF16String selection = decoder.Wide();
+      const bool shuffled = decoder.Byte() != 0;
+      const std::uint64_t seed = decoder.Number();
+      report.StartRun(selection, decoder.Names(),
+                      shuffled ? std::optional<std::uint64_t>(seed) : std::nullopt);
+      break;
+    }
+    case kCaseEnd: {
+      Vorn::CaseResult result;
+      result.name = decoder.Name();
+      result.duration = std::chrono::nanoseconds(static_cast<std::int64_t>(decoder.Number()));
+      const CaseAttempt attempt = DecodeAttempt(decoder);
+      result.outcome = attempt.outcome;
+      result.message = attempt.message;
+      result.errorType = attempt.errorType;
+      result.errorWhat = attempt.errorWhat;
+      result.log = attempt.log;
+      ReportOutput output;
+      output.text = decoder.Wide();
+      output.cutBytes = decoder.Number();
+      output.units = output.text.size();
+      report.StartCase();
+      report.AddCase(result, output.text.empty() ? nullptr : &output);
+      break;
+    }
+    case kRunEnd:
+      report.EndRun(decoder.Names());
+      break;
+    case kLineEnded:
+      report.LineEnded();
+      break;
+    case kRetried: {
+      const UTF16String name = decoder.Wide();
+      const bool passed = decoder.Byte() != 0;
+      const std::uint64_t count = decoder.Number();
+      // Each attempt takes more than a byte: a count beyond the event's size is no count.
+      std::vector<CaseAttempt> attempts(count <= size ? static_cast<std::size_t>(count) : 0);
+      for (CaseAttempt& attempt : attempts) attempt = DecodeAttempt(decoder);
+      report.Retried(name, attempts, passed);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+std::uint64_t RunChannelReader::Started() const {
+  return block_->started.load(std::memory_order_acquire);
+}
+
+bool RunChannelReader::InCase() const {
+  return block_->started.load(std::memory_order_acquire) !=
+         block_->ended.load(std::memory_order_acquire);
+}
+
+UTF16String RunChannelReader::Running() const {
+  const std::size_t length = std::min<std::size_t>(block_->nameLength, RunChannelBlock::kNameUnits);
+  return UTF16String(block_->name, block_->name + length);
+}
+
+bool RunChannelReader::SessionEnded(int& status, SessionCounts& counts) const {
+  if (block_->sessionEnded.load(std::memory_order_acquire) == 0) return false;
+  status = block_->sessionStatus;
+  counts.run = block_->runTotal;
+  counts.failed = block_->failedTotal;
+  counts.modulesLoaded = block_->modulesLoaded != 0;
+  return true;
+}
+
+bool RunChannelReader::Crashed(std::string& how) const {
+  if (block_->crashed.load(std::memory_order_acquire) == 0) return false;
+  std::size_t size = 0;
+  while (size < RunChannelBlock::kHowBytes && block_->crashHow[size] != '\0') ++size;
+  how.assign(block_->crashHow, size);
+  return true;
+}
+
+}  // namespace vorn_console

@@ -1,0 +1,103 @@
+// The channel through which a worker tells its supervisor about the session it runs: a block of
+// shared memory with the case in progress, the session's end, a crash, and a ring of report events.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <Vorn/TestListener.h>
+#include <tessil/UTF16String.h>
+
+#include "JUnitReport.h"
+#include "OutputCapture.h"
+#include "OutputTee.h"
+#include "SessionReport.h"
+
+namespace vorn_console {
+
+// The size of the shared block: the fixed fields, then the ring. Pages no event reaches are
+// never touched, so the block costs only what is used.
+constexpr std::size_t kRunChannelSize = std::size_t(1) << 22;
+
+// The fixed fields of the shared block.
+struct RunChannelBlock;
+
+// The counts of a session's runs, as the worker sends them at its end.
+struct SessionCounts {
+  std::uint64_t run = 0;
+  std::uint64_t failed = 0;
+  bool modulesLoaded = true;
+};
+
+// The worker's end of the channel, over a block it shares with the supervisor (not owned; it
+// outlives the writer). As a run listener it writes the name of each case before its body runs
+// and counts the cases that ended: plain stores to shared memory, no system call. MakeReport gives
+// the session a report whose events go through the ring, for the supervisor's JUnit report.
+class RunChannelWriter : public Vorn::TestListener {
+ public:
+  RunChannelWriter(void* block, std::size_t size);
+  RunChannelWriter(const RunChannelWriter&) = delete;
+  RunChannelWriter& operator=(const RunChannelWriter&) = delete;
+  ~RunChannelWriter() override;
+
+  void OnCaseStart(const Vorn::CaseName& name) override;
+  void OnCaseEnd(const Vorn::CaseResult& result) override;
+
+  // Returns a report that sends its events, with what the cases write taken from tee, to the
+  // supervisor. The tee is not owned and outlives the report.
+  std::unique_ptr<SessionReport> MakeReport(OutputTee& tee);
+
+  // Tells the supervisor that the session ended with status, having run counts.
+  void SessionEnded(int status, const SessionCounts& counts);
+
+  // Tells the supervisor how the process crashed; safe in a crash callback. A fork of the worker
+  // tells nothing.
+  void NoteCrash(const char* how) noexcept;
+
+  // Writes an encoded event to the ring, waiting while the ring is full.
+  void Send(const std::string& event);
+
+  // Tells whether this process is a fork of the worker, which the channel ignores.
+  static bool InFork();
+
+ private:
+  RunChannelBlock* block_;
+  char* ring_;
+  std::uint64_t capacity_;
+  std::uint64_t written_ = 0;
+  std::uint64_t started_ = 0;
+};
+
+// The supervisor's end of the channel, over the block it made before the worker started (not
+// owned; it outlives the reader).
+class RunChannelReader {
+ public:
+  RunChannelReader(void* block, std::size_t size);
+
+  // Hands the report events that arrived since the last call to report, which may be null.
+  void Drain(JUnitReport* report);
+
+  // Returns how many cases started; tells whether one is in progress, and its qualified name.
+  std::uint64_t Started() const;
+  bool InCase() const;
+  UTF16String Running() const;
+
+  // Tells whether the worker said its session ended, with the status and counts it sent.
+  bool SessionEnded(int& status, SessionCounts& counts) const;
+
+  // Tells whether the worker said it crashed, and how.
+  bool Crashed(std::string& how) const;
+
+ private:
+  void Apply(const char* data, std::size_t size, JUnitReport& report);
+
+  RunChannelBlock* block_;
+  const char* ring_;
+  std::uint64_t capacity_;
+  std::uint64_t read_ = 0;
+  std::string pending_;
+};
+
+}  // namespace vorn_console
