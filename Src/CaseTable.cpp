@@ -186,6 +186,26 @@ void CaseTable::AddRow(const CaseEntry& entry, std::string_view name, const void
   impl_->Add(added.entry, row);
 }
 
+void CaseTable::AddTypes(const CaseEntry& entry, const char* spelledTypes, const void* rows,
+                         std::size_t size, std::size_t count) {
+  // The list's spelling split at the commas outside brackets: "std::map<int, long>" is one.
+  std::vector<std::string> types(1);
+  int depth = 0;
+  for (const char* c = spelledTypes; *c != '\0'; ++c) {
+    if (*c == '<' || *c == '(' || *c == '[') ++depth;
+    if (*c == '>' || *c == ')' || *c == ']') --depth;
+    if (*c == ',' && depth == 0) {
+      types.emplace_back();
+    } else if (*c != ' ' || (!types.back().empty() && c[1] != ',' && c[1] != '\0')) {
+      types.back() += *c;
+    }
+  }
+  for (std::size_t n = 0; n < count && n < types.size(); ++n) {
+    AddRow(entry, std::string(entry.name) + "<" + types[n] + ">",
+           static_cast<const char*>(rows) + n * size);
+  }
+}
+
 Test* CaseTable::Build(TestFactory factory) {
   if (impl_ == nullptr) impl_ = new Impl;
   impl_->Prepare();

@@ -250,7 +250,8 @@ std::string Describe(const CLI::App& app, const CLI::ParseError& error,
 }
 
 ExitStatus UsageError(std::ostream& errors, const std::string& message) {
-  errors << "vorn-console: " << message << "\n" << kUsage;
+  // The message may quote an argument as it was given; what is escaped already stays as it is.
+  errors << "vorn-console: " << EscapedText(message) << "\n" << kUsage;
   return kExitError;
 }
 

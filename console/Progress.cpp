@@ -3,6 +3,8 @@
 
 #include <ostream>
 
+#include "EscapedText.h"
+
 namespace vorn_console {
 namespace {
 
@@ -19,7 +21,8 @@ void Progress::Update(std::size_t done, std::size_t total, const UTF16String& na
   const auto now = clock_();
   if (shown_ && now - drawn_ < kInterval) return;
   std::string text = "[" + std::to_string(done) + "/" + std::to_string(total) + "] ";
-  tessil::utility::AppendUTF16AsUTF8(name.data(), name.size(), text);
+  // A control character in a name would act on the terminal.
+  text += EscapedText(name);
   // One column per character, cut to the width so that the line never wraps.
   std::size_t columns = 0;
   std::size_t end = 0;

@@ -60,10 +60,11 @@ class TestDriver {
   // its own, so it is refused during another one (std::logic_error), as List is.
   VORNUNITTESTING_API std::vector<CaseInfo> EnumerateCases(const UTF16String& path);
   // Runs, as one run request, every test case whose qualified name equals one of qualifiedNames
-  // exactly (code unit for code unit, no folding), in the order of the tree, and writes their
-  // logs and the summary as Run does. The filter does not apply: the list is the selection. The
-  // banner and RunStart::Path show the names separated by spaces; names that match no case are
-  // ignored. The run's events go to the registered listeners.
+  // exactly (code unit for code unit, no folding), in the order of the tree (with a shuffle set,
+  // in the order drawn, as Run does), and writes their logs and the summary as Run does. The
+  // filter does not apply: the list is the selection. The banner and RunStart::Path show the
+  // names separated by spaces; names that match no case are ignored. The run's events go to the
+  // registered listeners.
   VORNUNITTESTING_API void RunCases(const std::vector<UTF16String>& qualifiedNames);
   // The same, but the run's events go to listeners instead of the registered ones (null entries
   // are skipped), so that a host can run cases again on the side without touching what it

@@ -59,6 +59,10 @@
 // tag in brackets: VORN_TEST("Db", Query, "[slow][db]") { ... }; a table's tags go to every row.
 // The cases answer them through Vorn::TestTags (Vorn/TestTags.h), as a hand-written case may.
 //
+// Typed cases. VORN_TEST_TYPES("Parser.Numbers", Zero, int, long, std::string) { ... } makes one
+// case per type, named by the type as written: root.Parser.Numbers.Zero<int> and so on; the body
+// sees its type as TypeParam.
+//
 // Subcases. VORN_SUBCASE("name") { ... } blocks inside a body: the body runs once per leaf
 // subcase, every run entering one path of nested subcases, so that the code around the blocks is
 // the set-up and tear-down of each leaf. The case is one case to test.run and its summary, failed
@@ -129,6 +133,12 @@ class VORNUNITTESTING_API CaseTable {
   // Adds a case of the table described by entry: its row, named name.
   void AddRow(const CaseEntry& entry, std::string_view name, const void* row);
 
+  // Adds a case for each type of the list spelled as written ("int, std::string"), named by
+  // entry's name and the type's spelling, "Name<int>"; the case of the n-th type gets the n-th
+  // of count rows of size bytes each, from rows on.
+  void AddTypes(const CaseEntry& entry, const char* spelledTypes, const void* rows,
+                std::size_t size, std::size_t count);
+
   // Returns a new top-level suite holding, in order, every case of the module whose entry names
   // factory. Throws std::invalid_argument when a case of the module is refused.
   Test* Build(TestFactory factory);
@@ -167,7 +177,27 @@ struct CaseRegistration {
   CaseRegistration(const CaseEntry& entry, const Table& table) {
     for (const auto& row : table) moduleCases.AddRow(entry, std::string_view(row.name), &row);
   }
+
+  // Adds a case for each of the types spelled, running bodies[n] for the n-th.
+  template <typename Body, std::size_t Count>
+  CaseRegistration(const CaseEntry& entry, const char* spelledTypes, const Body (&bodies)[Count]) {
+    moduleCases.AddTypes(entry, spelledTypes, bodies, sizeof(Body), Count);
+  }
 };
+
+// The body of a typed case, for one type.
+using TypedBody = void (*)(TestContext& context);
+
+// The bodies of a typed case, Typed::Run for each of the types.
+template <typename Typed, typename... Types>
+struct TypedBodies {
+  static constexpr TypedBody kBodies[] = {&Typed::template Run<Types>...};
+};
+
+// Runs the typed body a row points to.
+inline void RunTyped(TestContext& context, const void* row) {
+  (*static_cast<const TypedBody*>(row))(context);
+}
 
 // Skips the string literals at the start of a spelling and the space after them.
 constexpr const char* SkipLiteral(const char* p) {
@@ -340,6 +370,29 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
   }                                                                                          \
   void id::vorn_row_test([[maybe_unused]] ::Vorn::TestContext& context,                      \
                          [[maybe_unused]] const vorn_detail_row& row)
+
+#define VORN_DETAIL_TEST_TYPES(id, path, Name, ...)                                                \
+  VORN_DETAIL_CHECK_PATH(path);                                                                    \
+  namespace {                                                                                      \
+  namespace id {                                                                                   \
+  using vorn_detail_site = ::Vorn::detail::InsideCaseBody;                                         \
+  struct vorn_detail_typed {                                                                       \
+    template <typename TypeParam>                                                                  \
+    static void Run(::Vorn::TestContext& context);                                                 \
+  };                                                                                               \
+  using vorn_detail_bodies = ::Vorn::detail::TypedBodies<vorn_detail_typed, __VA_ARGS__>;          \
+  VORN_DETAIL_ENTRY(path, #Name, &::Vorn::detail::RunTyped, 0, nullptr);                           \
+  const ::Vorn::detail::CaseRegistration vorn_detail_registration(vorn_detail_entry, #__VA_ARGS__, \
+                                                                  vorn_detail_bodies::kBodies);    \
+  }                                                                                                \
+  }                                                                                                \
+  template <typename TypeParam>                                                                    \
+  void id::vorn_detail_typed::Run([[maybe_unused]] ::Vorn::TestContext& context)
+
+// Defines one test case for each of the types listed after Name in the suite path, named
+// "Name<int>", "Name<std::string>" by each type as spelled; the body sees its type as TypeParam.
+#define VORN_TEST_TYPES(path, Name, ...) \
+  VORN_DETAIL_TEST_TYPES(VORN_DETAIL_ID(), path, Name, __VA_ARGS__)
 
 // Every macro below takes the case's tags, a string literal such as "[slow][db]", as an optional
 // last argument; these pick the form by the number of arguments.

@@ -243,6 +243,7 @@ TEST(RunOptionsTest, RejectsValuesOutsideTheirRangeAsUsageErrors) {
       {{"--shuffle=1"}, "--shuffle takes no value"},
       {{"--run-case", "root.a\xff"}, "--run-case: 'root.a\\xff' is not valid UTF-8"},
       {{"--run-case"}, "--run-case needs a NAME"},
+      {{"--b\x1b[2Jogus"}, "unknown option --b\\x1b[2Jogus"},
       {{"--list-cases", "--run-case", "root.A"}, "--list-cases and --run-case do not go together"},
       {{"--list-cases", "A", "B"}, "--list-cases takes one PATH at most"},
       {{"--list-cases", "--", "a\x1b\xff"}, "'a\\x1b\\xff' is not valid UTF-8"},

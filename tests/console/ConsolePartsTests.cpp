@@ -145,12 +145,16 @@ TEST(Progress, DrawsAtOnceThenAtMostEveryTenthOfASecondAndErasesClean) {
   progress.Erase();
   progress.Erase();
   progress.Update(11, 12, u"x");
+  // A name's control characters are shown escaped, never sent to the terminal.
+  clock.now = start + std::chrono::milliseconds(200);
+  progress.Update(12, 12, u"a\x1b[2J");
 
   EXPECT_EQ(out.str(),
             "\r[0/12] root.Suite.Lo"
             "\r[2/12] root.S.C\xC3\xA9    "
             "\r                \r"
-            "\r[11/12] x");
+            "\r[11/12] x"
+            "\r[12/12] a\\x1b[2J");
 }
 
 TEST(OutputTee, PassesEverythingOnAndKeepsOnlyTheCapturedStretch) {
