@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Bazel leg: the README's Bazel workspace, copied into an empty folder beside this checkout,
-# runs `bazel test` offline on its own tests, on the example and on tests/bazel's failing, flaky
-# and crashing tests (four shards each, failed shards attempted twice) and on the example of an
-# archive of this checkout, then once more with --test_filter; tests/bazel/check_bazel_run.py
+# runs `bazel test` offline on its own tests, on the example and on tests/bazel's failing, flaky,
+# crashing and hanging tests (four shards each, failed shards attempted twice) and on the example
+# of an archive of this checkout, then once more with --test_filter; tests/bazel/check_bazel_run.py
 # checks how each test ended and its shards' test.xml files. The Bazel-built framework must export
 # what the CMake build's exports, and the console state the CMake build's version. Bazel runs in
 # batch mode with everything it keeps in a temporary folder, removed at the end.
@@ -19,7 +19,8 @@ mkdir "$work/my-tests" "$work/markers"
 python3 tests/bazel/check_bazel_run.py readme README.md "$work/my-tests"
 
 # The checkout's files (those git would commit) as an archive, as a release would ship them.
-git ls-files -z --cached --others --exclude-standard | tar --null -T - --transform 's,^,VornUnitTesting-1.0.0/,' -czf "$work/archive.tar.gz"
+git ls-files -z --cached --others --exclude-standard |
+  tar --null -T - --transform 's,^,VornUnitTesting-1.0.0/,' -czf "$work/archive.tar.gz"
 cat >> "$work/my-tests/WORKSPACE" <<ARCHIVE
 
 load("@bazel_tools//tools/build_defs/repo:http.bzl", "http_archive")
@@ -50,11 +51,14 @@ labels=(//:squares_tests //:squares_but_seven
         @vorn_unit_testing//tests/bazel:fails_tests
         @vorn_unit_testing//tests/bazel:flaky_tests
         @vorn_unit_testing//tests/bazel:crashes_tests
+        @vorn_unit_testing//tests/bazel:hangs_tests
         @vorn_archive//examples:example_tests)
 
 cd "$work/my-tests"
 status=0
+# Small tests (hangs_tests) get TEST_TIMEOUT=5, the others the usual timeouts.
 "${bazel[@]}" test "${flags[@]}" --flaky_test_attempts=2 --test_env=VORN_BAZEL_MARKERS="$work/markers" \
+  --test_timeout=5,300,900,3600 \
   --build_event_json_file="$work/events.json" "${labels[@]}" || status=$?
 # Some tests fail on purpose: Bazel's status for that is 3; anything else is a failed build.
 if [ "$status" != 3 ]; then

@@ -9,6 +9,7 @@
 #include <ConsolePlatform/ConsoleOutputBuffer.h>
 #include <ConsolePlatform/DynamicLibrary.h>
 #include <Vorn/VornUnitTesting.h>
+#include <tessil/Console.h>
 
 int main(int argc, char** argv) {
   if (argc < 2) {

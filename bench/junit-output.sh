@@ -12,7 +12,7 @@ done
   -DVORN_BUILD_BENCHMARKS=ON >/dev/null)
 cmake --build "$build" -j8 --target vorn-console vorn-bench-large-output >/dev/null
 console="$build/bin/vorn-console"
-module="$build/bin/vorn-bench-large-output.so"
+module="$build/lib/libvorn-bench-large-output.so"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }

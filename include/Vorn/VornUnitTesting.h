@@ -1,10 +1,9 @@
-// The whole public interface of the VornUnitTesting framework, with the host types it uses.
+// The whole public interface of the VornUnitTesting framework for test authors, with the host types
+// it uses. A host that registers the console commands includes <tessil/Console.h> itself.
 #pragma once
 
-#include <VornFoundation/CriticalSection.h>
 #include <VornFoundation/Exception.h>
 #include <VornFoundation/StdConstString.h>
-#include <tessil/Console.h>
 #include <tessil/UTF16Stream.h>
 #include <tessil/UTF16String.h>
 

@@ -4,11 +4,14 @@
 //   Fails    One .. Six (pass), Wrong (fails a check), Seven (passes)
 //   Flaky    One .. Six (pass), Once (fails the first time it runs, then passes)
 //   Crashes  One .. Six (pass), Segv (writes through a null pointer), Seven (passes)
+//   Hangs    One .. Six (pass), Sleeps (sleeps for an hour), Seven (passes)
 // Once remembers its first run in the file FailedOnce in the folder VORN_BAZEL_MARKERS names, which
 // outlives Bazel's attempts; without the variable it fails every time.
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <Vorn/VornUnitTesting.h>
 
@@ -40,5 +43,9 @@ VORN_TEST("Crashes", Segv) {
   *nowhere = 1;
 }
 VORN_TEST("Crashes", Seven) {}
+
+VORN_TEST_TABLE("Hangs", kPassing, row) { static_cast<void>(row); }
+VORN_TEST("Hangs", Sleeps) { std::this_thread::sleep_for(std::chrono::hours(1)); }
+VORN_TEST("Hangs", Seven) {}
 
 }  // namespace

@@ -32,10 +32,10 @@ REPOSITORY = "@vorn_unit_testing"
 class Expected:
     """What one test should end with.
 
-    status: Bazel's overall status of the test.
+    status: Bazel's overall status of the test, or a tuple of those it may be.
     selection: the console arguments that list the test's cases (its args and --list-cases PATH).
     outcomes: the cases (display names) that do not pass, each with what its <testcase> holds in
-        the final test.xml: "failure" or "error:TYPE".
+        the final test.xml: "failure" or "error:TYPE", or a tuple of those it may hold.
     first_attempt: the same for the first attempt's report, for a test Bazel ran again.
     """
 
@@ -59,6 +59,13 @@ EXPECTED = {
         "FLAKY", ["--list-cases", "Flaky"], {}, first_attempt={"Flaky.Once": "failure"}),
     REPOSITORY + "//tests/bazel:crashes_tests": Expected(
         "FAILED", ["--list-cases", "Crashes"], {"Crashes.Segv": "error:crash"}),
+    # Bazel's timeout starts before the console's TEST_TIMEOUT deadline does, so Bazel's SIGTERM
+    # comes first: the console stops the hung case, reports it and every other case, and Bazel
+    # says TIMEOUT. Should the console's deadline come first, the case times out and the test
+    # fails.
+    REPOSITORY + "//tests/bazel:hangs_tests": Expected(
+        ("TIMEOUT", "FAILED"), ["--list-cases", "Hangs"],
+        {"Hangs.Sleeps": ("error:interrupted", "error:timeout")}),
     # The example from the same sources as an archive.
     "@vorn_archive//examples:example_tests": Expected("PASSED", ["--list-cases"], {}),
 }
@@ -70,6 +77,10 @@ FILTERED = {
     REPOSITORY + "//examples:example_tests": Expected(
         "PASSED", ["--list-cases", "Parser.Limits"], {}),
 }
+
+
+def one_of(expected):
+    return expected if isinstance(expected, tuple) else (expected,)
 
 
 def write_readme_workspace(readme, folder):
@@ -124,7 +135,10 @@ def report_cases(path):
     """The cases of one test.xml, in order, each with what it holds: "", "failure", "error:TYPE"."""
     cases = []
     for case in ElementTree.parse(path).getroot().iter("testcase"):
-        name = case.get("classname") + "." + case.get("name")
+        # A report that Bazel wrote itself, for a test that left none, has no classname.
+        name = case.get("name", "")
+        if case.get("classname"):
+            name = case.get("classname") + "." + name
         if name.startswith("root."):
             name = name[len("root."):]
         outcome = ""
@@ -163,7 +177,8 @@ def check_reports(label, reports, listing, outcomes, problems):
     if len(reports) > 1 and max(sizes) - min(sizes) > 1:
         problems.append(f"{label}: the shards ran {sizes} cases, not an even share")
     found = {name: outcome for name, outcome in every if outcome}
-    if found != outcomes:
+    if found.keys() != outcomes.keys() or any(
+            found[name] not in one_of(outcomes[name]) for name in found):
         problems.append(f"{label}: the cases that did not pass are {found}, not {outcomes}")
 
 
@@ -172,7 +187,7 @@ def check(events, testlogs, bin_folder, table, labels):
     found = statuses(events)
     for label in labels:
         expected = table[label]
-        if found.get(label) != expected.status:
+        if found.get(label) not in one_of(expected.status):
             problems.append(f"{label}: Bazel says {found.get(label)}, not {expected.status}")
         package, name = package_path(label)
         folder = os.path.join(testlogs, package, name)

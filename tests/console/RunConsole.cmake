@@ -25,6 +25,9 @@
 #   JUNIT_EXPECTED  optional: the file holding the expected report
 # Tick counts vary from run to run and are masked before the comparison, and so are the times, the
 # timestamps and the host name of a report.
+# With VORN_UPDATE_EXPECTED=1 in the environment, an expected file that differs from what the run
+# gave (masked as for the comparison) is written with it instead, and its path added to the file
+# that VORN_UPDATE_LOG names; tests/UpdateExpected.cmake runs the tests so.
 cmake_minimum_required(VERSION 3.25)
 foreach(required CONSOLE EXIT_CODE EMPTY_INPUT)
   if(NOT DEFINED ${required})
@@ -103,8 +106,26 @@ function(shown_text var text)
   set(${var} "${text}" PARENT_SCOPE)
 endfunction()
 
+# In update mode, writes text to the expected file and notes it; returns in updated whether it did.
+set(update "$ENV{VORN_UPDATE_EXPECTED}")
+function(update_expected file text updated)
+  set(${updated} OFF PARENT_SCOPE)
+  if(NOT update)
+    return()
+  endif()
+  file(WRITE "${file}" "${text}")
+  if(DEFINED ENV{VORN_UPDATE_LOG})
+    file(APPEND "$ENV{VORN_UPDATE_LOG}" "${file}\n")
+  endif()
+  set(${updated} ON PARENT_SCOPE)
+endfunction()
+
 set(failures)
-if(EXPECTED AND NOT output STREQUAL expected)
+set(updated OFF)
+if(EXPECTED AND NOT output STREQUAL expected AND NOT DEFINED REPEAT)
+  update_expected("${EXPECTED}" "${output}" updated)
+endif()
+if(EXPECTED AND NOT output STREQUAL expected AND NOT updated)
   shown_text(expectedShown "${expected}")
   shown_text(outputShown "${output}")
   string(APPEND failures
@@ -122,7 +143,11 @@ if(DEFINED STDERR_EXPECTED)
   # Standard error is a text stream: Windows ends its lines with CR LF.
   string(REPLACE "\r\n" "\n" errors_lf "${errors}")
   file(READ "${STDERR_EXPECTED}" expected_errors)
+  set(updated OFF)
   if(NOT errors_lf STREQUAL expected_errors)
+    update_expected("${STDERR_EXPECTED}" "${errors_lf}" updated)
+  endif()
+  if(NOT errors_lf STREQUAL expected_errors AND NOT updated)
     string(APPEND failures
            "standard error differs from ${STDERR_EXPECTED}\n"
            "--- expected ---\n${expected_errors}--- end ---\n")
@@ -156,7 +181,11 @@ if(JUNIT AND EXISTS "${JUNIT}")
     string(REGEX REPLACE "Elapsed Time: [0-9]+ clock ticks\\." "Elapsed Time: N clock ticks."
                          report "${report}")
     file(READ "${JUNIT_EXPECTED}" expectedReport)
+    set(updated OFF)
     if(NOT report STREQUAL expectedReport)
+      update_expected("${JUNIT_EXPECTED}" "${report}" updated)
+    endif()
+    if(NOT report STREQUAL expectedReport AND NOT updated)
       string(APPEND failures
              "the report differs from ${JUNIT_EXPECTED}\n"
              "--- expected ---\n${expectedReport}--- end ---\n"

@@ -7,6 +7,7 @@
 
 #include <ConsolePlatform/DynamicLibrary.h>
 #include <Vorn/VornUnitTesting.h>
+#include <tessil/Console.h>
 
 #include "OutputText.h"
 
