@@ -29,6 +29,9 @@ def case_check(framework, index, fail_every):
 def unit_text(framework, unit, count, fail_every):
     first_suite = unit * UNIT_SIZE // SUITE_SIZE
     suites = range(first_suite, first_suite + (count + SUITE_SIZE - 1) // SUITE_SIZE)
+    # A suite smaller than one suite of 100 (the start-up figure's one case) is one suite that
+    # size.
+    per_suite = min(SUITE_SIZE, count)
     lines = []
     if framework == "vorn":
         lines += [
@@ -49,12 +52,12 @@ def unit_text(framework, unit, count, fail_every):
             "",
         ]
         for s in suites:
-            for j in range(SUITE_SIZE):
+            for j in range(per_suite):
                 index = s * SUITE_SIZE + j
                 lines.append("void S%d_t%d() { %s }" % (s, j, case_check(framework, index, fail_every)))
             lines.append("Vorn::Test* MakeS%d() {" % s)
             lines.append('  auto* suite = new Vorn::TestSuite("S%d");' % s)
-            for j in range(SUITE_SIZE):
+            for j in range(per_suite):
                 lines.append('  suite->AddTest(new FunctionCase("t%d", &S%d_t%d));' % (j, s, j))
             lines.append("  return suite;")
             lines.append("}")
@@ -64,28 +67,28 @@ def unit_text(framework, unit, count, fail_every):
     elif framework == "vorn-macros":
         lines += ["#include <Vorn/VornUnitTesting.h>", "", "namespace {", "volatile int one = 1;", ""]
         for s in suites:
-            for j in range(SUITE_SIZE):
+            for j in range(per_suite):
                 index = s * SUITE_SIZE + j
                 lines.append('VORN_TEST("S%d", t%d) { %s }' % (s, j, case_check(framework, index, fail_every)))
         lines.append("}  // namespace")
     elif framework == "gtest":
         lines += ["#include <gtest/gtest.h>", "", "static volatile int one = 1;", ""]
         for s in suites:
-            for j in range(SUITE_SIZE):
+            for j in range(per_suite):
                 index = s * SUITE_SIZE + j
                 lines.append("TEST(S%d, t%d) { %s }" % (s, j, case_check(framework, index, fail_every)))
     elif framework == "doctest":
         lines += ["#include <doctest/doctest.h>", "", "static volatile int one = 1;", ""]
         for s in suites:
             lines.append('TEST_SUITE("S%d") {' % s)
-            for j in range(SUITE_SIZE):
+            for j in range(per_suite):
                 index = s * SUITE_SIZE + j
                 lines.append('TEST_CASE("t%d") { %s }' % (j, case_check(framework, index, fail_every)))
             lines.append("}")
     elif framework == "catch2":
         lines += ["#include <catch2/catch.hpp>", "", "static volatile int one = 1;", ""]
         for s in suites:
-            for j in range(SUITE_SIZE):
+            for j in range(per_suite):
                 index = s * SUITE_SIZE + j
                 lines.append('TEST_CASE("S%d.t%d") { %s }' % (s, j, case_check(framework, index, fail_every)))
     else:

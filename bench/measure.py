@@ -25,6 +25,8 @@ TITLES = {"gtest": "GoogleTest", "doctest": "doctest", "catch2": "Catch2", "vorn
 FAIL_SIZE = 10000
 FAIL_EVERY = 10
 SHARDS = 8
+# The start-up figure: a module (or a program) of one case, run whole.
+STARTUP_SIZE = 1
 
 
 def usable_cpus():
@@ -144,13 +146,14 @@ class Bench:
             return total
 
     def instructions(self, command):
-        result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
-                                + command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                text=True)
-        found = re.search(r"Collected : (\d+)", result.stderr)
+        # Every process counts: a supervised console runs its session in a worker.
+        result = subprocess.run(["valgrind", "--tool=callgrind", "--trace-children=yes",
+                                 "--callgrind-out-file=/dev/null"] + command,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        found = re.findall(r"Collected : (\d+)", result.stderr)
         if not found:
             raise RuntimeError("callgrind gave no count for %s:\n%s" % (command, result.stderr))
-        return int(found.group(1))
+        return sum(int(count) for count in found)
 
     def compile_seconds(self, framework, runs, cpu):
         directory = self.suite_dir(framework, self.args.sizes[0])
@@ -171,6 +174,8 @@ def fmt_value(value, unit):
         return "—"
     if unit == "us":
         return "%.2f µs" % (value * 1e6)
+    if unit == "ms":
+        return "%.2f ms" % (value * 1e3)
     if unit == "s":
         return "%.2f s" % value
     if unit == "KB":
@@ -222,6 +227,7 @@ def main():
     plan = [(f, n, False) for f in FRAMEWORKS for n in args.sizes if measured(f, n)]
     plan += [(f, n, False) for f in VORNS for n in args.vorn_sizes if measured(f, n)]
     plan += [(f, fail_size, True) for f in FRAMEWORKS]
+    plan += [(f, STARTUP_SIZE, False) for f in FRAMEWORKS]
     bench.build_suites(plan)
 
     rows = []  # (label, unit, {framework: value})
@@ -235,7 +241,15 @@ def main():
     def frameworks_for(n):
         return [f for f in (FRAMEWORKS if n in args.sizes else VORNS) if measured(f, n)]
 
-    # Timing first, one process at a time on the pinned CPU.
+    # Timing first, one process at a time on the pinned CPU. Start-up: the whole process for one
+    # case, over more runs than the rest since each is short; the floor is a program that writes
+    # the case's two lines.
+    startup_runs = max(args.runs, 20)
+    values = {f: bench.wall(bench.command(f, STARTUP_SIZE, "all"), startup_runs)
+              for f in FRAMEWORKS}
+    values["line"] = bench.wall(bench.command("line", STARTUP_SIZE, "all"), startup_runs)
+    add("wall, start-up: run a module or program of one case", "ms", values)
+    run_all = {}
     for what, label in (("all", "run all"), ("suite", "run one suite of 100"),
                         ("list", "list all")):
         for n in all_sizes:
@@ -244,6 +258,13 @@ def main():
             if what != "suite":
                 values["line"] = bench.wall(bench.command("line", n, what), runs) / n
             add("wall per test, %s, N=%d" % (label, n), "us", values)
+            if what == "all":
+                run_all[n] = values
+    # How far each full run is from the floor of its two flushed writes per case.
+    for n in all_sizes:
+        values = run_all[n]
+        add("wall, run all, N=%d, ratio to the two-write floor" % n, "n",
+            {f: v / values["line"] for f, v in values.items() if f != "line"})
     # A full run through vorn-console with a JUnit report, and through a host with no listener.
     for n in all_sizes:
         runs = args.runs if n < 1000000 else max(1, args.runs // 2)
