@@ -131,8 +131,13 @@ void MacroCase::Execute(TestContext& context) {
 void MacroCase::RunBody(TestContext& context, SubcaseRuns& subcases) {
   CaseExecution execution(*entry_, &subcases);
   try {
-    entry_->body(context, row_);
-    subcases.BodyReturned();
+    try {
+      entry_->body(context, row_);
+    } catch (...) {
+      subcases.EndBody(false);
+      throw;
+    }
+    subcases.EndBody(true);
   } catch (const TestFailure& failure) {
     if (execution.Recorded().empty()) throw;
     throw TestFailure(execution.RecordedThen(&failure.Message()));

@@ -103,6 +103,11 @@ void SubcaseRuns::Leave(bool cutShort) {
   entered_.resize(path_.size() + 1);
 }
 
+void SubcaseRuns::EndBody(bool returned) {
+  if (returned && frames_.empty()) wholeBody_ = true;
+  while (!frames_.empty()) Leave(true);
+}
+
 bool SubcaseRuns::EndRun() {
   if (topIncomplete_) return true;
   // Until a body returns, a failure that left a subcase may have hidden the top-level subcases
@@ -110,14 +115,12 @@ bool SubcaseRuns::EndRun() {
   return unwinding_ && !wholeBody_ && newlyDone_ > 0;
 }
 
-void SubcaseScope::Enter(const char* name, const char* file, int line) {
+bool NextSubcase(int& state, const char* name, const char* file, int line) {
   CaseExecution* execution = CaseExecution::Current();
-  runs_ = execution != nullptr ? execution->Subcases() : nullptr;
-  entered_ = runs_ == nullptr || static_cast<SubcaseRuns*>(runs_)->Enter(name, file, line);
-}
-
-void SubcaseScope::Leave(bool cutShort) {
-  if (runs_ != nullptr) static_cast<SubcaseRuns*>(runs_)->Leave(cutShort);
+  SubcaseRuns* runs = execution != nullptr ? execution->Subcases() : nullptr;
+  if (state++ == 0) return runs == nullptr || runs->Enter(name, file, line);
+  if (runs != nullptr) runs->Leave(false);
+  return false;
 }
 
 }  // namespace detail

@@ -20,8 +20,10 @@ class SubcaseRuns {
   bool Enter(const char* name, const char* file, int line);
   // Leaves the subcase entered last; cut short when an exception (or a break) left its block.
   void Leave(bool cutShort);
-  // Tells that the body of this run returned: it went through every subcase at the top level.
-  void BodyReturned() { wholeBody_ = true; }
+  // Ends this run's body, which returned or was left by an exception: the subcases still entered
+  // were cut short. A body that returned outside its subcases went through every subcase at
+  // the top level.
+  void EndBody(bool returned);
   // Ends the run; tells whether the body is to run again.
   bool EndRun();
 

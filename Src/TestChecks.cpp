@@ -1,10 +1,13 @@
 // Failed checks and expectations: their messages, and where each one goes.
 #include "Vorn/TestChecks.h"
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <tessil/ChildRun.h>
 
 #include "CaseExecution.h"
 #include "Vorn/TestFailure.h"
@@ -195,6 +198,37 @@ void CompareThrownText(const CheckInfo& check, const ExceptionDescription& throw
                        thrown.kind == ErrorKind::kStandardException;
   if (hasText && thrown.what == text) return;
   ReportThrown(check, thrown);
+}
+
+void CheckDeath(const CheckInfo& check, void (*run)(void*), void* statement, const char* pattern) {
+  const tessil::system::ChildEnd end = tessil::system::RunInChild(run, statement);
+  std::string& text = ScratchTexts().text;
+  text.assign(check.text);
+  if (!end.ran) {
+    text += " (no child process could run it here)";
+    Report(check);
+    return;
+  }
+  const std::string how = end.signaled ? "killed by " + tessil::system::SignalName(end.code)
+                                       : "exit status " + std::to_string(end.code);
+  if (!end.signaled && end.code == 0) {
+    text += " (it did not die: " + how + ", standard error " + Quoted(end.errors) + ")";
+    Report(check);
+    return;
+  }
+  bool matches = false;
+  try {
+    matches = std::regex_search(end.errors, std::regex(pattern != nullptr ? pattern : ""));
+  } catch (const std::regex_error&) {
+    text += " (the pattern is not a valid regular expression)";
+    Report(check);
+    return;
+  }
+  if (!matches) {
+    text +=
+        " (it died, " + how + ", but its standard error " + Quoted(end.errors) + " does not match)";
+    Report(check);
+  }
 }
 
 void PushNote(const Note& note) { Notes().push_back(note); }

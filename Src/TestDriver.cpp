@@ -199,8 +199,21 @@ std::vector<CaseInfo> TestRequest::EnumerateCases(const UTF16String& path) {
   return std::move(walk.Cases());
 }
 
+std::vector<CaseInfo> TestRequest::EnumerateCases(const std::vector<UTF16String>& qualifiedNames) {
+  TestContext& context = driver_.Context();
+  ResetOnExit reset(context);
+  Access::SelectCases(context, qualifiedNames);
+  SelectedCases walk(context, true, true);
+  Access::Root(driver_).Accept(walk);
+  return std::move(walk.Cases());
+}
+
 std::vector<CaseInfo> TestDriver::EnumerateCases(const UTF16String& path) {
   return TestRequest(*this).EnumerateCases(path);
+}
+
+std::vector<CaseInfo> TestDriver::EnumerateCases(const std::vector<UTF16String>& qualifiedNames) {
+  return TestRequest(*this).EnumerateCases(qualifiedNames);
 }
 
 void TestDriver::RunCases(const std::vector<UTF16String>& qualifiedNames) {

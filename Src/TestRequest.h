@@ -46,6 +46,8 @@ class TestRequest {
                 const std::vector<TestListener*>* listeners);
   // Returns the cases a listing of path shows, as TestDriver::EnumerateCases does.
   std::vector<CaseInfo> EnumerateCases(const UTF16String& path);
+  // Returns the cases a run of these qualified names runs, as TestDriver::EnumerateCases does.
+  std::vector<CaseInfo> EnumerateCases(const std::vector<UTF16String>& qualifiedNames);
 
  private:
   // Runs what the context's selection holds, its banner showing shown.

@@ -14,6 +14,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEERS = ["gtest", "doctest", "catch2"]
@@ -51,6 +52,8 @@ class Bench:
         self.console = os.path.join(self.build, "bin", "vorn-console")
         self.plain_host = os.path.join(self.build, "bin", "vorn-bench-host")
         self.scratch = tempfile.mkdtemp(prefix="vorn-bench-", dir=self.work)
+        # One compile at a time on each CPU: with fewer spare CPUs than frameworks, they queue.
+        self.cpu_locks = {cpu: threading.Lock() for cpu in usable_cpus()}
 
     # ----- building -----
 
@@ -162,7 +165,8 @@ class Bench:
         command = ["g++", "-std=c++17", "-O2"] + (["-fPIC"] if framework in VORNS else []) + \
             cppflags + ["-c", "-o", os.path.join(self.scratch, "unit-%s.o" % framework),
                         os.path.join(directory, "unit0000.cpp")]
-        return self.wall(command, runs, warmup=0, cpu=cpu)
+        with self.cpu_locks[cpu]:
+            return self.wall(command, runs, warmup=0, cpu=cpu)
 
 
 def quote(text):
@@ -277,7 +281,8 @@ def main():
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=len(cpus))
     pending = []  # (label, unit, {framework: future}, divisor)
     if not args.quick:
-        # The compiles keep off the timing CPU when there is another; with one CPU they share it.
+        # The compiles keep off the timing CPU when there is another; with one CPU they share it,
+        # one after the other.
         spare = [c for c in cpus if c != args.cpu] or cpus
         pending.append(("compile one 1,000-test unit at -O2", "s",
                         {f: pool.submit(bench.compile_seconds, f, max(1, min(args.runs, 3)),

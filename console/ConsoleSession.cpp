@@ -148,6 +148,18 @@ void ConsoleSession::RunCases(const std::vector<std::string>& qualifiedNames) {
     names.emplace_back();
     tessil::utility::UTF8ToUTF16(name, names.back());
   }
+  // A name of no test is said once, before the run, and counts as a line that matched nothing.
+  std::vector<Vorn::CaseInfo> found;
+  Call("--run-case",
+       [&found, &names] { found = Vorn::TestDriver::Instance()->EnumerateCases(names); });
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool known = std::any_of(found.begin(), found.end(), [&](const Vorn::CaseInfo& info) {
+      return info.name.qualifiedName == names[i];
+    });
+    if (known) continue;
+    errors_ << "vorn-console: no test is named " << EscapedText(qualifiedNames[i]) << std::endl;
+    if (!options_.results.allowEmpty) Raise(kExitNoTestMatched);
+  }
   for (std::size_t time = 0; time < options_.repeat; ++time) {
     NextShuffle();
     Invoke(kRunCommand, [&names, this] {

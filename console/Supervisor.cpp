@@ -109,14 +109,6 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
       break;
     }
   }
-  if (why != Why::kEnded) {
-    worker.Kill();
-    int ignored = 0;
-    while (worker.Wait(-1, end, ignored) != platform::WorkerProcess::Wake::kEnded) {
-    }
-    reader.Drain(report.get());
-  }
-
   int sentStatus = 0;
   result.countsKnown = reader.SessionEnded(sentStatus, result.counts);
   std::string how;
@@ -180,7 +172,15 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
       }
       break;
   }
+  // Said at once: a worker may take its time to die.
   if (!early.said.empty()) errors << "vorn-console: " << early.said << std::endl;
+  if (why != Why::kEnded) {
+    worker.Kill();
+    int ignored = 0;
+    while (worker.Wait(-1, end, ignored) != platform::WorkerProcess::Wake::kEnded) {
+    }
+    reader.Drain(report.get());
+  }
   if (report) {
     if (!result.clean && reader.InCase()) report->StartCase();
     const bool written = result.clean || early.message.empty()

@@ -1,8 +1,9 @@
-# Regenerates the expected texts of the console tests after an intended change of what the console
-# or the macros write, and says which files changed:
+# Regenerates the expected texts of the tests that compare what the console, the macros and the
+# installed package's consumers write (tests/console/expected, tests/macros/expected,
+# tests/package/*/expected-*) after an intended change, and says which files changed:
 #   cmake -P tests/UpdateExpected.cmake [-DBUILD=build/dev]
 # Builds the tree in BUILD (build/dev by default, configured already), runs the tests that compare
-# the console's output with files in expected/ with VORN_UPDATE_EXPECTED=1, so that each writes
+# output with those files with VORN_UPDATE_EXPECTED=1, so that each writes
 # what it got where it differs, and lists the files written. A test that fails for another reason
 # (its exit status, a pattern of standard error, a report that is not valid) still fails, and the
 # command with it. Review the changes with git diff before committing them.
@@ -28,7 +29,7 @@ file(REMOVE "${log}")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env VORN_UPDATE_EXPECTED=1 "VORN_UPDATE_LOG=${log}"
           "${CMAKE_CTEST_COMMAND}" --test-dir "${BUILD}" -j 8 --output-on-failure
-          -R "^(console|macros)\\." -E "\\.with_reports$"
+          -R "^(console|macros|package_[a-z]+)\\." -E "\\.with_reports$"
   RESULT_VARIABLE tested)
 
 set(changed)

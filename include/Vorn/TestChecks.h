@@ -108,6 +108,11 @@ struct Note {
   const void* object;
 };
 
+// Fails unless run(statement), in a child process, ends the child by a signal or a non-zero exit
+// status with standard error that the regular expression pattern (ECMAScript) finds in.
+VORNUNITTESTING_API void CheckDeath(const CheckInfo& check, void (*run)(void* statement),
+                                    void* statement, const char* pattern);
+
 // Adds the note to the notes of the thread's failures, and takes the last one added away again.
 VORNUNITTESTING_API void PushNote(const Note& note);
 VORNUNITTESTING_API void PopNote();
@@ -329,6 +334,16 @@ void CompareNear(const CheckInfo& check, const A& a, const B& b, const T& tolera
     if (!vorn_detail_threw) ::Vorn::detail::ReportNotThrown(vorn_detail_check);                \
   } while (false)
 
+#define VORN_DETAIL_DEATH(kind, statement, pattern)                                 \
+  do {                                                                              \
+    VORN_DETAIL_CHECK_INFO(kind, #statement " dies with " #pattern);                \
+    auto vorn_detail_statement = [&]() { statement; };                              \
+    ::Vorn::detail::CheckDeath(                                                     \
+        vorn_detail_check,                                                          \
+        [](void* run) { (*static_cast<decltype(vorn_detail_statement)*>(run))(); }, \
+        &vorn_detail_statement, pattern);                                           \
+  } while (false)
+
 #define VORN_DETAIL_INFO(id, ...)                                                      \
   const auto VORN_DETAIL_INFO_CAT(id, _write) = [&](::std::ostream& vorn_detail_out) { \
     vorn_detail_out << __VA_ARGS__;                                                    \
@@ -374,6 +389,11 @@ void CompareNear(const CheckInfo& check, const A& a, const B& b, const T& tolera
 #define VORN_CHECK_THROWS_AS(statement, Type) VORN_DETAIL_THROWS_AS(kCheck, statement, Type)
 // Fails the case if statement throws, saying what it threw.
 #define VORN_CHECK_NOTHROW(statement) VORN_DETAIL_NOTHROW(kCheck, statement)
+// Fails the case unless statement, run in a child process (forked on Linux), ends the child by a
+// signal or a non-zero exit status and its standard error matches pattern, a regular expression
+// (ECMAScript) searched for anywhere in it. Where no child can be forked (Windows), it fails.
+#define VORN_CHECK_DEATH(statement, pattern) VORN_DETAIL_DEATH(kCheck, statement, pattern)
+#define VORN_EXPECT_DEATH(statement, pattern) VORN_DETAIL_DEATH(kExpectation, statement, pattern)
 // Fails the case unless statement throws something whose message is text (UTF-8): what() of a
 // standard exception, What() of a Vorn::Exception, the message of a TestFailure.
 #define VORN_CHECK_THROWS_WITH(statement, text) VORN_DETAIL_THROWS_WITH(kCheck, statement, text)

@@ -59,6 +59,10 @@ class TestDriver {
   // and the filter, if one is set, accepts. Writes nothing and runs nothing; it is a request of
   // its own, so it is refused during another one (std::logic_error), as List is.
   VORNUNITTESTING_API std::vector<CaseInfo> EnumerateCases(const UTF16String& path);
+  // Returns the test cases that RunCases runs for qualifiedNames, in the order of the tree: so a
+  // host can tell which names match no case before it runs them.
+  VORNUNITTESTING_API std::vector<CaseInfo> EnumerateCases(
+      const std::vector<UTF16String>& qualifiedNames);
   // Runs, as one run request, every test case whose qualified name equals one of qualifiedNames
   // exactly (code unit for code unit, no folding), in the order of the tree (with a shuffle set,
   // in the order drawn, as Run does), and writes their logs and the summary as Run does. The

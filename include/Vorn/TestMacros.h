@@ -262,39 +262,12 @@ constexpr unsigned long long TopLevelKey(const char* spelling, const char* file,
   return hash;
 }
 
-// One VORN_SUBCASE block in a run of a case's body, the loop that runs the block at most once:
-// Next tells whether the run enters it, and the second call that the block ran to its end. The
-// scope leaves the subcase when it ends, also when an exception leaves the block. Outside a
-// macro case's body every block is entered.
-class SubcaseScope {
- public:
-  SubcaseScope(const char* name, const char* file, int line) { Enter(name, file, line); }
-  SubcaseScope(const SubcaseScope&) = delete;
-  SubcaseScope& operator=(const SubcaseScope&) = delete;
-  ~SubcaseScope() {
-    if (entered_) Leave(!ended_);
-  }
-
-  bool Next() {
-    if (!entered_ || ended_) return false;
-    if (started_) {
-      ended_ = true;
-      return false;
-    }
-    started_ = true;
-    return true;
-  }
-
- private:
-  VORNUNITTESTING_API void Enter(const char* name, const char* file, int line);
-  // Leaves the subcase; cut short when its block did not run to its end.
-  VORNUNITTESTING_API void Leave(bool cutShort);
-
-  void* runs_;
-  bool entered_;
-  bool started_ = false;
-  bool ended_ = false;
-};
+// Drives the loop of one VORN_SUBCASE block, whose state starts at 0: the first call tells
+// whether this run of the body enters the subcase name written at file:line, the second one,
+// at the end of the block, leaves it and answers false. A block that an exception, a break or a
+// return leaves counts as left when the run of the body ends. Outside a macro case's body every
+// block is entered.
+VORNUNITTESTING_API bool NextSubcase(int& state, const char* name, const char* file, int line);
 
 // Ends the running case as skipped, for the reason given.
 [[noreturn]] VORNUNITTESTING_API void SkipCase(const char* reason);
@@ -450,8 +423,8 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
 // JUnit report, named "Name/outer/inner"; failures inside a subcase name its path.
 #define VORN_SUBCASE(name) \
   VORN_DETAIL_SUBCASE(VORN_DETAIL_CAT(vorn_detail_subcase_, __LINE__), name)
-#define VORN_DETAIL_SUBCASE(scope, name) \
-  for (::Vorn::detail::SubcaseScope scope{name, __FILE__, __LINE__}; scope.Next();)
+#define VORN_DETAIL_SUBCASE(state, name) \
+  for (int state = 0; ::Vorn::detail::NextSubcase(state, name, __FILE__, __LINE__);)
 
 // Ends the running case as skipped, with reason (UTF-8 text): it is neither passed nor failed.
 // Expectations that failed before it still fail the case.

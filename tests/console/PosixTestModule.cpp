@@ -2,9 +2,11 @@
 //
 // The tree it adds:
 //   QuickExit  Fails (a failed check), Exit (std::quick_exit(0)), After (passes; never reached)
+//   Killed     Fails, Exit (SIGKILL to itself, which no handler sees), After
 //   Fork    Fails (a failed check), Returns (forks; the child returns from the body as the parent
 //           does, which waits for it), After (passes)
 //   Folder  Changes (changes the current folder to its parent), After (passes)
+#include <csignal>
 #include <cstdlib>
 
 #include <sys/wait.h>
@@ -37,6 +39,8 @@ void Returns(Vorn::TestContext&) {
 
 void QuickExit(Vorn::TestContext&) { std::quick_exit(0); }
 
+void Kill(Vorn::TestContext&) { std::raise(SIGKILL); }
+
 void Changes(Vorn::TestContext&) {
   if (chdir("..") != 0) Vorn::ThrowTestFailure("chdir failed", "Posix.cpp", 2, "Changes");
 }
@@ -49,13 +53,16 @@ Vorn::Test* MakeFork() {
   return suite;
 }
 
-Vorn::Test* MakeQuickExit() {
-  auto* suite = new Vorn::TestSuite("QuickExit");
+Vorn::Test* MakeEnding(const char* name, void (*exit)(Vorn::TestContext&)) {
+  auto* suite = new Vorn::TestSuite(name);
   suite->AddTest(new Case("Fails", &Fails));
-  suite->AddTest(new Case("Exit", &QuickExit));
+  suite->AddTest(new Case("Exit", exit));
   suite->AddTest(new Case("After", &Passes));
   return suite;
 }
+
+Vorn::Test* MakeQuickExit() { return MakeEnding("QuickExit", &QuickExit); }
+Vorn::Test* MakeKilled() { return MakeEnding("Killed", &Kill); }
 
 Vorn::Test* MakeFolder() {
   auto* suite = new Vorn::TestSuite("Folder");
@@ -67,5 +74,6 @@ Vorn::Test* MakeFolder() {
 const Vorn::TestRegistration registerFork("Fork", &MakeFork);
 const Vorn::TestRegistration registerFolder("Folder", &MakeFolder);
 const Vorn::TestRegistration registerQuickExit("QuickExit", &MakeQuickExit);
+const Vorn::TestRegistration registerKilled("Killed", &MakeKilled);
 
 }  // namespace

@@ -8,13 +8,16 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <Vorn/TestDriver.h>
 #include <Vorn/TestFailure.h>
 #include <Vorn/TestSuite.h>
+#include <Vorn/ValuePrinter.h>
 #include <VornFoundation/Exception.h>
 #include <tessil/UTF16Stream.h>
+#include <tessil/UTF16String.h>
 
 #include "FuzzSupport.h"
 
@@ -193,7 +196,12 @@ VORN_FUZZ_MODEL bool RunCases(const Node& node, std::u16string& path, Run& run) 
       run.terminated = true;
       break;
     case Outcome::kException:
-      log += Widen(node.text) + u"\n";
+      // A What() that is no UTF-8 is told as such, the bytes quoted as a value is.
+      log += Widen(tessil::utility::IsValidUTF8(node.text)
+                       ? node.text
+                       : "What() returned invalid UTF-8: " +
+                             Vorn::ValueText(std::string_view(node.text))) +
+             u"\n";
       run.failed.push_back(name);
       run.terminated = true;
       break;

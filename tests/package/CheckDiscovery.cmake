@@ -24,6 +24,14 @@ string(REPLACE "|" ";" ctest_args "${CTEST_ARGS}")
 
 function(compare actual)
   file(READ "${EXPECTED}" expected)
+  # VORN_UPDATE_EXPECTED=1: the expected text becomes the actual one (tests/UpdateExpected.cmake).
+  if(NOT actual STREQUAL expected AND "$ENV{VORN_UPDATE_EXPECTED}")
+    file(WRITE "${EXPECTED}" "${actual}")
+    if(DEFINED ENV{VORN_UPDATE_LOG})
+      file(APPEND "$ENV{VORN_UPDATE_LOG}" "${EXPECTED}\n")
+    endif()
+    set(expected "${actual}")
+  endif()
   if(NOT actual STREQUAL expected)
     # A plain message keeps the texts as they are; FATAL_ERROR would reflow them.
     message("--- expected (${EXPECTED}) ---\n${expected}--- actual ---\n${actual}--- end ---")

@@ -11,6 +11,14 @@ execute_process(
   ERROR_VARIABLE errors
   RESULT_VARIABLE result)
 file(READ ${EXPECTED} expected)
+# VORN_UPDATE_EXPECTED=1: the expected text becomes what the consumer wrote (tests/UpdateExpected.cmake).
+if(result EQUAL 0 AND NOT output STREQUAL expected AND "$ENV{VORN_UPDATE_EXPECTED}")
+  file(WRITE ${EXPECTED} "${output}")
+  if(DEFINED ENV{VORN_UPDATE_LOG})
+    file(APPEND "$ENV{VORN_UPDATE_LOG}" "${EXPECTED}\n")
+  endif()
+  set(expected "${output}")
+endif()
 if(NOT result EQUAL 0 OR NOT output STREQUAL expected)
   message(FATAL_ERROR
     "The consumer ended with ${result}.\n"

@@ -235,6 +235,12 @@ TEST_F(FilterTest, ARunOfListedCasesRunsThoseNamesExactlyInTreeOrderUnfiltered) 
   // A name is matched whole and with its letter case; names of no case are passed over.
   const std::vector<UTF16String> names = {u"root.Tail.Last", u"root.Parser.t2", u"root.parser.t1",
                                           u"root.Parser",    u"root.Parser.t1", u"root.Nope"};
+  // The enumeration of the list finds what the run runs.
+  std::string found;
+  for (const Vorn::CaseInfo& info : driver->EnumerateCases(names)) {
+    found += Utf8(info.name.qualifiedName) + ";";
+  }
+  EXPECT_EQ(found, "root.Parser.t1;root.Parser.t2;root.Tail.Last;");
   driver->RunCases(names, {nullptr, &given});
   const std::string heading =
       "Running tests (root.Tail.Last root.Parser.t2 root.parser.t1 root.Parser root.Parser.t1 "

@@ -35,7 +35,8 @@ class SharedMemory {
   friend class WorkerProcess;
   void* data_ = nullptr;
   std::size_t size_ = 0;
-  void* handle_ = nullptr;
+  // The mapping's handle on Windows; unused elsewhere.
+  [[maybe_unused]] void* handle_ = nullptr;
 };
 
 // How a process ended: with an exit status, or (POSIX) killed by a signal.
