@@ -1,6 +1,7 @@
 // The session's results as one JUnit XML document.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -50,6 +51,8 @@ class JUnitReport : public SessionReport {
                 std::optional<std::uint64_t> seed);
   void StartCase();
   void AddCase(const Vorn::CaseResult& result, ReportOutput* output);
+  // The case the run was expected to meet next passed in time, writing nothing.
+  void AddPassed(std::chrono::nanoseconds time);
   void EndRun(const std::vector<Vorn::CaseName>& unrun);
 
   // Ends a console line: a run that did not end keeps the cases it ran.

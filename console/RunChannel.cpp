@@ -52,7 +52,13 @@ enum Kind : unsigned char {
   kRunEnd,
   kLineEnded,
   kRetried,
+  // A case that passed and wrote nothing, the one the run was expected to meet next: its
+  // duration alone.
+  kCasePassed,
 };
+
+// The size of a kCasePassed event: its size, kind and duration.
+constexpr std::size_t kCasePassedSize = 4 + 1 + 8;
 
 // Set in a fork of the worker, whose events the supervisor must not hear.
 bool forked = false;
@@ -171,9 +177,10 @@ class ChannelReport : public SessionReport {
     const std::optional<std::uint64_t> seed = start.ShuffleSeed();
     encoder.Byte(seed ? 1 : 0);
     encoder.Number(seed ? *seed : 0);
-    const std::vector<Vorn::CaseName> selected = start.SelectedCaseNames();
-    encoder.Number(selected.size());
-    for (const Vorn::CaseName& name : selected) encoder.Name(name);
+    selected_ = start.SelectedCaseNames();
+    ended_ = 0;
+    encoder.Number(selected_.size());
+    for (const Vorn::CaseName& name : selected_) encoder.Name(name);
     channel_->Send(encoder.Done());
   }
 
@@ -183,6 +190,20 @@ class ChannelReport : public SessionReport {
     OutputCapture* capture = tee_->StopCapture();
     ReportOutput written;
     if (capture != nullptr && capture->HasOutput()) capture->Stop(written);
+    // The supervisor counts the case ends of a run as this does, and knows the selected cases:
+    // the common case, one that passed quietly where it was expected, goes as its duration alone.
+    const std::size_t index = ended_++;
+    if (result.outcome == Vorn::CaseOutcome::kPassed && written.text.empty() &&
+        index < selected_.size() && selected_[index].qualifiedName == result.name.qualifiedName) {
+      char event[kCasePassedSize];
+      const auto size = static_cast<std::uint32_t>(kCasePassedSize);
+      const auto duration = static_cast<std::uint64_t>(result.duration.count());
+      std::memcpy(event, &size, 4);
+      event[4] = static_cast<char>(kCasePassed);
+      std::memcpy(event + 5, &duration, 8);
+      channel_->Send(event, sizeof event);
+      return;
+    }
     Encoder encoder(event_, kCaseEnd);
     encoder.Name(result.name);
     encoder.Number(static_cast<std::uint64_t>(result.duration.count()));
@@ -229,6 +250,9 @@ class ChannelReport : public SessionReport {
   OutputCapture capture_{std::string()};
   // Kept from event to event, so that its storage serves again.
   std::string event_;
+  // The selected cases of the current run, and how many of its cases ended.
+  std::vector<Vorn::CaseName> selected_;
+  std::size_t ended_ = 0;
 };
 
 }  // namespace
@@ -289,10 +313,10 @@ void RunChannelWriter::NoteCrash(const char* how) noexcept {
   block_->crashed.store(1, std::memory_order_release);
 }
 
-void RunChannelWriter::Send(const std::string& event) {
+void RunChannelWriter::Send(const std::string& event) { Send(event.data(), event.size()); }
+
+void RunChannelWriter::Send(const char* data, std::size_t left) {
   if (forked) return;
-  const char* data = event.data();
-  std::size_t left = event.size();
   while (left != 0) {
     const std::uint64_t free =
         capacity_ - (written_ - block_->read.load(std::memory_order_acquire));
@@ -367,6 +391,10 @@ void RunChannelReader::Apply(const char* data, std::size_t size, JUnitReport& re
       report.AddCase(result, output.text.empty() ? nullptr : &output);
       break;
     }
+    case kCasePassed:
+      report.StartCase();
+      report.AddPassed(std::chrono::nanoseconds(static_cast<std::int64_t>(decoder.Number())));
+      break;
     case kRunEnd:
       report.EndRun(decoder.Names());
       break;

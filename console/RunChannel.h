@@ -58,6 +58,7 @@ class RunChannelWriter : public Vorn::TestListener {
 
   // Writes an encoded event to the ring, waiting while the ring is full.
   void Send(const std::string& event);
+  void Send(const char* data, std::size_t size);
 
   // Tells whether this process is a fork of the worker, which the channel ignores.
   static bool InFork();
