@@ -121,17 +121,24 @@ class Decoder {
     at_ += size * sizeof(char16_t);
     return text;
   }
+  // Reads a name into name, its two texts made straight from the event.
+  void NameInto(Vorn::CaseName& name) {
+    const std::size_t size = Bounded(Number(), sizeof(char16_t));
+    UTF16String& qualified = name.qualifiedName;
+    qualified.resize(size);
+    if (size != 0) std::memcpy(&qualified[0], at_, size * sizeof(char16_t));
+    at_ += size * sizeof(char16_t);
+    const std::size_t length = std::min<std::size_t>(Bounded(Number(), 0), size);
+    name.name.assign(qualified, size - length, length);
+  }
   Vorn::CaseName Name() {
     Vorn::CaseName name;
-    name.qualifiedName = Wide();
-    const std::size_t length = Bounded(Number(), 0);
-    name.name = name.qualifiedName.substr(name.qualifiedName.size() -
-                                          std::min<std::size_t>(length, name.qualifiedName.size()));
+    NameInto(name);
     return name;
   }
   std::vector<Vorn::CaseName> Names() {
     std::vector<Vorn::CaseName> names(Bounded(Number(), 8));
-    for (Vorn::CaseName& name : names) name = Name();
+    for (Vorn::CaseName& name : names) NameInto(name);
     return names;
   }
 

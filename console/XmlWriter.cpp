@@ -66,6 +66,20 @@ void XmlWriter::SecondsValue(std::chrono::nanoseconds time) {
   char text[32];
   std::uint64_t micro =
       time.count() < 0 ? 0 : static_cast<std::uint64_t>(time.count() + 500) / 1000;
+  // Most times are below a second: "0." and three pairs of digits, written in place.
+  if (micro < 1000000 && capacity_ - used_ >= 8) {
+    char* const out = buffer_ + used_;
+    out[0] = '0';
+    out[1] = '.';
+    for (int pair = 3; pair >= 1; --pair) {
+      const std::size_t two = static_cast<std::size_t>(micro % 100) * 2;
+      micro /= 100;
+      out[pair * 2] = kPairs[two];
+      out[pair * 2 + 1] = kPairs[two + 1];
+    }
+    used_ += 8;
+    return;
+  }
   char* const end = text + sizeof text;
   char* p = end;
   for (int pair = 0; pair < 3; ++pair) {
