@@ -57,6 +57,14 @@ void ReadFailedChecks(const UTF16String& message, std::vector<FailedCheck>& chec
   }
 }
 
+void CopyText(const std::string& from, std::string& to) {
+  if (from.empty()) {
+    to.clear();
+  } else {
+    to.assign(from);
+  }
+}
+
 }  // namespace
 
 RunStart::RunStart(const UTF16String& path, const UTF16String& selection, TestSuite& root,
@@ -157,8 +165,9 @@ void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
       std::chrono::steady_clock::now() - caseStart_);
   result_.elapsedTicks = record.log.Elapsed();
   result_.errorKind = thrown.kind;
-  result_.errorType.assign(thrown.type);
-  result_.errorWhat.assign(thrown.what);
+  // A passing case, the usual one, has neither text: clearing costs less than copying nothing.
+  CopyText(thrown.type, result_.errorType);
+  CopyText(thrown.what, result_.errorWhat);
   result_.outcome = skipReason != nullptr                          ? CaseOutcome::kSkipped
                     : result_.errorKind == ErrorKind::kNone        ? CaseOutcome::kPassed
                     : result_.errorKind == ErrorKind::kTestFailure ? CaseOutcome::kFailed

@@ -13,18 +13,6 @@ constexpr std::u16string_view kTicks = u" clock ticks.";
 // The most decimal digits of an unsigned 64-bit count.
 constexpr std::size_t kMaxDigits = 20;
 
-// Appends the unsigned decimal digits of value, as a stream with default formatting writes them.
-void AppendDecimal(UTF16String& out, std::uint64_t value) {
-  char16_t digits[kMaxDigits];
-  char16_t* end = digits + kMaxDigits;
-  char16_t* p = end;
-  do {
-    *--p = static_cast<char16_t>(u'0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  out.append(p, static_cast<std::size_t>(end - p));
-}
-
 }  // namespace
 
 void TestLogText::AppendLine(std::u16string_view text) {
@@ -40,20 +28,37 @@ void TestLogText::AppendNarrowLine(const char* text) {
 }
 
 void TestLogText::AppendTo(UTF16String& out) const {
-  // One reservation for the heading, the longest elapsed line and the rest, newlines included.
-  const std::size_t nameSize = name_ != nullptr ? name_->size() : 0;
-  out.reserve(out.size() + kHeading.size() + nameSize + 1 + kElapsed.size() + kMaxDigits +
-              kTicks.size() + 1 + lines_.size());
-  out.append(kHeading);
-  if (name_ != nullptr) out.append(*name_);
-  out.push_back(u'\n');
+  // The text is sized once and written in place: the heading, the elapsed line, the rest.
+  char16_t digits[kMaxDigits];
+  char16_t* const digitsEnd = digits + kMaxDigits;
+  char16_t* digitsStart = digitsEnd;
   if (timed_) {
-    out.append(kElapsed);
-    AppendDecimal(out, elapsed_);
-    out.append(kTicks);
-    out.push_back(u'\n');
+    std::uint64_t value = elapsed_;
+    do {
+      *--digitsStart = static_cast<char16_t>(u'0' + value % 10);
+      value /= 10;
+    } while (value != 0);
   }
-  out.append(lines_);
+  const std::size_t nameSize = name_ != nullptr ? name_->size() : 0;
+  const auto digitCount = static_cast<std::size_t>(digitsEnd - digitsStart);
+  const std::size_t elapsedSize = timed_ ? kElapsed.size() + digitCount + kTicks.size() + 1 : 0;
+  const std::size_t start = out.size();
+  out.resize(start + kHeading.size() + nameSize + 1 + elapsedSize + lines_.size());
+  char16_t* p = &out[start];
+  const auto put = [&p](const char16_t* units, std::size_t count) {
+    std::char_traits<char16_t>::copy(p, units, count);
+    p += count;
+  };
+  put(kHeading.data(), kHeading.size());
+  if (nameSize != 0) put(name_->data(), nameSize);
+  *p++ = u'\n';
+  if (timed_) {
+    put(kElapsed.data(), kElapsed.size());
+    put(digitsStart, digitCount);
+    put(kTicks.data(), kTicks.size());
+    *p++ = u'\n';
+  }
+  if (!lines_.empty()) put(lines_.data(), lines_.size());
 }
 
 UTF16String TestLogText::str() const {

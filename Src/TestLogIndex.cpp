@@ -1,6 +1,9 @@
 // The logs of one run, found by qualified name.
 #include "TestLogIndex.h"
 
+#include <new>
+#include <utility>
+
 namespace Vorn {
 namespace {
 
@@ -18,15 +21,31 @@ std::uint32_t HashName(std::u16string_view name) {
 
 }  // namespace
 
+struct TestLogIndex::Block {
+  alignas(TestLog) unsigned char bytes[kBlockSize * sizeof(TestLog)];
+
+  TestLog* Logs() { return reinterpret_cast<TestLog*>(bytes); }
+};
+
+void TestLogIndex::BlockDeleter::operator()(Block* block) const {
+  TestLog* const logs = block->Logs();
+  for (std::size_t i = count; i-- > 0;) logs[i].~TestLog();
+  delete block;
+}
+
 TestLogIndex::TestLogIndex() = default;
 TestLogIndex::~TestLogIndex() = default;
+
+TestLog& TestLogIndex::At(std::size_t index) const {
+  return blocks_[index / kBlockSize].get()->Logs()[index % kBlockSize];
+}
 
 std::size_t TestLogIndex::SlotOf(std::u16string_view name, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.log == 0) return i;
-    if (slot.hash == hash && std::u16string_view(logs_[slot.log - 1].name) == name) return i;
+    if (slot.hash == hash && std::u16string_view(At(slot.log - 1).name) == name) return i;
   }
 }
 
@@ -43,23 +62,30 @@ void TestLogIndex::Grow() {
 }
 
 TestLog& TestLogIndex::Fresh(const UTF16String& qualifiedName) {
-  if ((logs_.size() + 1) * 2 > slots_.size()) Grow();
+  if ((size_ + 1) * 2 > slots_.size()) Grow();
   const std::uint32_t hash = HashName(qualifiedName);
   Slot& slot = slots_[SlotOf(qualifiedName, hash)];
   if (slot.log != 0) {
-    TestLog& earlier = logs_[slot.log - 1];
+    TestLog& earlier = At(slot.log - 1);
     earlier.Restart();
     return earlier;
   }
-  TestLog& record = logs_.emplace_back(qualifiedName);
-  slot = Slot{static_cast<std::uint32_t>(logs_.size()), hash};
-  return record;
+  if (size_ % kBlockSize == 0) {
+    std::unique_ptr<Block, BlockDeleter> fresh(new Block, BlockDeleter{0});
+    blocks_.push_back(std::move(fresh));
+  }
+  auto& block = blocks_.back();
+  TestLog* const record = new (block.get()->Logs() + size_ % kBlockSize) TestLog(qualifiedName);
+  ++block.get_deleter().count;
+  ++size_;
+  slot = Slot{static_cast<std::uint32_t>(size_), hash};
+  return *record;
 }
 
 const TestLog* TestLogIndex::Find(std::u16string_view qualifiedName) const {
   if (slots_.empty()) return nullptr;
   const Slot& slot = slots_[SlotOf(qualifiedName, HashName(qualifiedName))];
-  return slot.log != 0 ? &logs_[slot.log - 1] : nullptr;
+  return slot.log != 0 ? &At(slot.log - 1) : nullptr;
 }
 
 }  // namespace Vorn

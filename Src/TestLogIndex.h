@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -28,7 +28,7 @@ class TestLogIndex {
   // Returns the log kept for the qualified name, or null.
   const TestLog* Find(std::u16string_view qualifiedName) const;
   // Returns how many logs are kept: one per qualified name.
-  std::size_t Size() const { return logs_.size(); }
+  std::size_t Size() const { return size_; }
 
  private:
   // One slot of the table: the log's number plus one (0 marks an empty slot) and its name's hash.
@@ -39,9 +39,18 @@ class TestLogIndex {
   // Returns the place of the slot that holds the name, or of the empty slot where it would go.
   std::size_t SlotOf(std::u16string_view name, std::uint32_t hash) const;
   void Grow();
+  TestLog& At(std::size_t index) const;
 
-  // The deque never moves its elements.
-  std::deque<TestLog> logs_;
+  // The logs live in blocks of kBlockSize that never move: a block's storage is taken once and
+  // its logs are made in place one by one, a run's cheapest way to keep one log per case.
+  static constexpr std::size_t kBlockSize = 256;
+  struct Block;
+  struct BlockDeleter {
+    std::size_t count;
+    void operator()(Block* block) const;
+  };
+  std::vector<std::unique_ptr<Block, BlockDeleter>> blocks_;
+  std::size_t size_ = 0;
   // Open addressing with linear probing over a power-of-two table kept at most half full. A run
   // looks up one name per case and never walks the logs in order; against this table a
   // std::unordered_set of the same slots cost a full run 3% more instructions, 6% more memory

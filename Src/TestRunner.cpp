@@ -26,6 +26,26 @@ using Access = detail::InternalAccess;
 constexpr std::u16string_view kRunning = u"Running: ";
 constexpr std::u16string_view kTerminated = u"Test sequence terminated!";
 
+// Writes the line and a newline to the stream's buffer in one put, then flushes it: what
+// `out << line << std::endl` writes, without a sentry and a virtual call per piece. The line
+// keeps the newline.
+void WriteLine(tessil::UTF16OutputStream& out, UTF16String& line) {
+  // A stream in a failed state writes nothing, as its sentry would; one without a buffer has
+  // failed.
+  if (!out.good()) return;
+  // A width left by the body pads the line and is used up by it, as an insertion does.
+  if (out.width() != 0) {
+    out << line << std::endl;
+    return;
+  }
+  std::basic_streambuf<char16_t>* const buffer = out.rdbuf();
+  line.push_back(u'\n');
+  const auto size = static_cast<std::streamsize>(line.size());
+  if (buffer->sputn(line.data(), size) != size || buffer->pubsync() == -1) {
+    out.setstate(std::ios_base::badbit);
+  }
+}
+
 // Tells the events of each leaf of a case with subcases; keeps the last leaf for the runner to
 // end with the case.
 class RunnerLeaves : public detail::LeafEvents {
@@ -97,7 +117,7 @@ bool TestRunner::VisitLeave(TestSuite& suite) {
 }
 
 bool TestRunner::Visit(TestCaseBase& testCase) {
-  const UTF16String name = testCase.Name();
+  const UTF16String& name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
   if (Access::Takes(*context_, testCase, qualifiedName_)) AnnounceAndRun(testCase, name);
   return !Access::Terminated(*context_);
@@ -116,7 +136,7 @@ void TestRunner::AnnounceAndRun(TestCaseBase& testCase, const UTF16String& name)
     line_.assign(kRunning);
     line_.append(path_, DisplayStart(), UTF16String::npos);
     line_.append(name);
-    context_->TraceOut() << line_ << std::endl;
+    WriteLine(context_->TraceOut(), line_);
   }
   RunTest(testCase, qualifiedName_);
 }
@@ -169,7 +189,7 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     line_.clear();
     log.AppendTo(line_);
   }
-  if (Access::Verbose(*context_)) out << line_ << std::endl;
+  if (Access::Verbose(*context_)) WriteLine(out, line_);
   if (Access::Terminated(*context_)) {
     out << kTerminated << std::endl;
   }

@@ -24,8 +24,8 @@ class VORNUNITTESTING_API Test {
   // Dispatches this node to the visitor hook that fits it; answers whether the walk goes on.
   virtual bool Accept(TestVisitor& visitor) = 0;
 
-  // Returns a copy of the node's name.
-  UTF16String Name() const { return name_; }
+  // Returns the node's name, which lives as long as the node.
+  const UTF16String& Name() const { return name_; }
 
  protected:
   // Names the node with the ASCII text, up to its first zero byte.
