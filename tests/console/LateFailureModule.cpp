@@ -24,8 +24,7 @@ VORN_TEST("Late", Starts) {
     go.get_future().wait();
     VORN_EXPECT_EQ(1 + 1, 3);
     try {
-      VORN_INFO("after "
-                << "Starts");
+      VORN_INFO("after " << 2 << " cases");
       VORN_CHECK(1 > 2);
     } catch (const Vorn::TestFailure&) {
       // The thread's own code catches what a check throws here.
