@@ -1,6 +1,8 @@
 // The running execution of a macro-defined test case.
 #include "CaseExecution.h"
 
+#include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "Subcases.h"
@@ -9,17 +11,48 @@
 namespace Vorn {
 namespace detail {
 namespace {
-CaseExecution* current = nullptr;
+// Written by the thread that runs the tests; a failure on another thread reads them.
+std::atomic<CaseExecution*> current{nullptr};
+std::atomic<const CaseEntry*> runningEntry{nullptr};
+// How many executions the calling thread is inside.
+thread_local int executionsHere = 0;
 }  // namespace
 
 CaseExecution::CaseExecution(const CaseEntry& entry, SubcaseRuns* subcases)
-    : entry_(&entry), subcases_(subcases), previous_(current) {
-  current = this;
+    : entry_(&entry), subcases_(subcases), previous_(current.load()) {
+  ++executionsHere;
+  runningEntry.store(entry_);
+  current.store(this);
 }
 
-CaseExecution::~CaseExecution() { current = previous_; }
+CaseExecution::~CaseExecution() {
+  current.store(previous_);
+  runningEntry.store(previous_ != nullptr ? previous_->entry_ : nullptr);
+  --executionsHere;
+}
 
-CaseExecution* CaseExecution::Current() { return current; }
+CaseExecution* CaseExecution::Current() { return current.load(); }
+
+bool CaseExecution::Runs(const CaseEntry& origin) {
+  // A row's entry is a copy of its table's, which keeps the place of the definition.
+  const CaseEntry* running = runningEntry.load();
+  return running != nullptr &&
+         (running == &origin ||
+          (running->line == origin.line && std::strcmp(running->file, origin.file) == 0));
+}
+
+bool CaseExecution::RunsHere() { return executionsHere != 0; }
+
+std::string CaseExecution::NameOf(const CaseEntry& entry) {
+  std::string name = TestNames::RootName();
+  name += '.';
+  name += entry.path;
+  if (*entry.name != '\0') {
+    name += '.';
+    name += entry.name;
+  }
+  return name;
+}
 
 std::string CaseExecution::QualifiedName() const {
   return Named(subcases_ != nullptr ? subcases_->CurrentPath() : std::string());
@@ -30,11 +63,7 @@ std::string CaseExecution::LeafName() const {
 }
 
 std::string CaseExecution::Named(const std::string& subcase) const {
-  std::string name = TestNames::RootName();
-  name += '.';
-  name += entry_->path;
-  name += '.';
-  name += entry_->name;
+  std::string name = NameOf(*entry_);
   if (!subcase.empty()) {
     name += '/';
     name += subcase;

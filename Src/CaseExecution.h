@@ -26,6 +26,13 @@ class CaseExecution {
 
   // Returns the current execution, or null when no macro-defined case is running.
   static CaseExecution* Current();
+  // Tells whether the current execution is one of the case or cases origin describes (a table's
+  // rows and a typed case's types count as one); safe to ask from any thread.
+  static bool Runs(const CaseEntry& origin);
+  // Tells whether an execution is current on the calling thread.
+  static bool RunsHere();
+  // Returns the qualified name of the case of entry, UTF-8; a table's entry names its suite.
+  static std::string NameOf(const CaseEntry& entry);
 
   // Returns the case's qualified name as UTF-8: the root's name, ".", the path, ".", the name;
   // inside a subcase followed by "/" and the subcase's path, "root.S.c/outer/inner".

@@ -1,6 +1,7 @@
 // Failed checks and expectations: their messages, and where each one goes.
 #include "Vorn/TestChecks.h"
 
+#include <atomic>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "CaseExecution.h"
 #include "Vorn/TestFailure.h"
+#include "Vorn/TestListener.h"
 
 namespace Vorn {
 namespace detail {
@@ -80,8 +82,31 @@ void SetFailureMessage(const std::string& text, const std::string& function, con
   }
 }
 
+std::atomic<LateFailureHandler> lateFailureHandler{nullptr};
+
+// Tells the host of a failure of a case's body that its case did not see: made on another
+// thread while the case does not run. A check's still throws, into the thread's own code.
+void ReportLate(const CheckInfo& check, const CaseEntry& origin) {
+  Scratch& scratch = ScratchTexts();
+  LateFailure late;
+  late.caseName = CaseExecution::NameOf(origin);
+  late.expectation = check.kind == FailureKind::kExpectation;
+  SetFailureMessage(scratch.text, late.caseName, check, late.message);
+  AppendNotes(late.message);
+  const LateFailureHandler handler = lateFailureHandler.load();
+  if (handler != nullptr) handler(late);
+  if (!late.expectation) throw TestFailure(late.message);
+}
+
 // Fails the check with the text in ScratchTexts().text.
 void Report(const CheckInfo& check) {
+  if (check.origin != nullptr && !CaseExecution::RunsHere()) {
+    const auto& origin = *static_cast<const CaseEntry*>(check.origin);
+    if (!CaseExecution::Runs(origin)) {
+      ReportLate(check, origin);
+      return;
+    }
+  }
   Scratch& scratch = ScratchTexts();
   SetFunctionText(check, scratch.function);
   CaseExecution* running = CaseExecution::Current();
@@ -114,7 +139,7 @@ std::string& SetComparedText(const CheckInfo& check, PrintFunction printA, const
 
 UTF16String FailureMessage(const std::string& text, const char* file, int line,
                            const std::string& function) {
-  const CheckInfo site{file, nullptr, "", line, FailureKind::kCheck, false};
+  const CheckInfo site{file, nullptr, "", line, FailureKind::kCheck, false, nullptr};
   UTF16String message;
   SetFailureMessage(text, function, site, message);
   return message;
@@ -125,10 +150,10 @@ void ReportFailure(const CheckInfo& check) {
   Report(check);
 }
 
-void FailCheck(const char* text, const char* file, int line, const char* function,
-               bool inCaseBody) {
-  const CheckInfo check{file,      inCaseBody ? nullptr : function, text, line, FailureKind::kCheck,
-                        inCaseBody};
+void FailCheck(const char* text, const char* file, int line, const char* function, bool inCaseBody,
+               const void* origin) {
+  const CheckInfo check{
+      file, inCaseBody ? nullptr : function, text, line, FailureKind::kCheck, inCaseBody, origin};
   ReportFailure(check);
   // A check's failure always throws; this keeps the promise should that ever change.
   ThrowTestFailure(text, file, line, function);
@@ -268,4 +293,9 @@ void ReportThrown(const CheckInfo& check, const ExceptionDescription& thrown) {
 }
 
 }  // namespace detail
+
+void SetLateFailureHandler(LateFailureHandler handler) {
+  detail::lateFailureHandler.store(handler);
+}
+
 }  // namespace Vorn

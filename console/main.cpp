@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -12,10 +13,12 @@
 #include <ConsolePlatform/Supervision.h>
 #include <ConsolePlatform/Terminal.h>
 #include <Vorn/TestDriver.h>
+#include <Vorn/TestListener.h>
 #include <Vorn/UnitTesting.h>
 
 #include "ConsoleOptions.h"
 #include "ConsoleSession.h"
+#include "EscapedText.h"
 #include "Interactive.h"
 #include "ModuleLoader.h"
 #include "RunnerEnvironment.h"
@@ -47,6 +50,16 @@ struct SessionSetting {
   std::chrono::seconds deadline{0};
   vorn_console::RoundReport* roundReport = nullptr;
 };
+
+// Tells of a check that a thread left behind by its case made after the case ended, on one line.
+void ReportLateFailure(const Vorn::LateFailure& failure) {
+  static std::mutex lines;
+  const std::lock_guard<std::mutex> lock(lines);
+  std::cerr << "vorn-console: " << (failure.expectation ? "an expectation" : "a check") << " of "
+            << vorn_console::EscapedText(failure.caseName)
+            << " failed after the case ended: " << vorn_console::EscapedText(failure.message)
+            << std::endl;
+}
 
 // Ends an unsupervised session whose case ran too long: names it, completes the report, exits.
 [[noreturn]] void Expire(vorn_console::ConsoleSession* session, const SessionSetting& setting,
@@ -86,6 +99,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
   if (interactive && !filter) filter.emplace(false, std::vector<UTF16String>(), std::nullopt);
   vorn_console::ExitStatus status = vorn_console::kExitOk;
   Vorn::UnitTesting::Initialize();
+  Vorn::SetLateFailureHandler(&ReportLateFailure);
   if (filter) Vorn::TestDriver::Instance()->SetFilter(&*filter);
   Vorn::TestDriver::Instance()->SetIncludeDisabled(options.includeDisabled);
   {

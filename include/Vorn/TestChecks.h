@@ -43,7 +43,14 @@
 // messages are written to the trace stream, one line each, before the exception reaches the runner.
 // Outside the case bodies of the macros nothing records expectations, and a failed expectation
 // throws at once, as a check does. Expectations are recorded for the thread that runs the tests;
-// use them there.
+// use them there. A thread that a case's body started and left running may still fail a check
+// written in that body (in a lambda, say) after the case ended: while another case or none runs,
+// that failure is charged to no case but handed to the host (Vorn::SetLateFailureHandler in
+// Vorn/TestListener.h); an expectation then returns, a check still throws its TestFailure into
+// the thread's own code, which must catch it (a thread that lets it out ends the process). The
+// rows of a table and the types of a typed case count as one case here, and so do two runs of
+// one case. Checks written elsewhere (a hand-written TestCaseBase, a helper function) cannot
+// tell their case: an expectation is recorded into whichever macro case runs, as above.
 #pragma once
 
 #include <exception>
@@ -71,6 +78,9 @@ struct CheckInfo {
   int line;
   FailureKind kind;
   bool inCaseBody;  // written in a VORN_TEST body: the message names the running case
+  // The entry of the macro case whose body holds the check, or null: a failure on another thread
+  // while that case does not run is not charged to the case that runs.
+  const void* origin;
 };
 
 // Fails with the check's own text (UTF-8): throws a TestFailure for a check, records the message
@@ -265,10 +275,10 @@ void CompareNear(const CheckInfo& check, const A& a, const B& b, const T& tolera
 // Declares the check's CheckInfo, vorn_detail_check. A module holds one per check, which the
 // loader relocates: alignas(8), their natural alignment, keeps the compiler from padding each of
 // them to 32 bytes, and a case's body, whose messages name the case, leaves out __func__.
-#define VORN_DETAIL_CHECK_INFO(kind, text)                                        \
-  alignas(8) static constexpr ::Vorn::detail::CheckInfo vorn_detail_check {       \
-    __FILE__, vorn_detail_site::kInCaseBody ? nullptr : __func__, text, __LINE__, \
-        ::Vorn::detail::FailureKind::kind, vorn_detail_site::kInCaseBody          \
+#define VORN_DETAIL_CHECK_INFO(kind, text)                                                        \
+  alignas(8) static constexpr ::Vorn::detail::CheckInfo vorn_detail_check {                       \
+    __FILE__, vorn_detail_site::kInCaseBody ? nullptr : __func__, text, __LINE__,                 \
+        ::Vorn::detail::FailureKind::kind, vorn_detail_site::kInCaseBody, vorn_detail_site::kCase \
   }
 
 #define VORN_DETAIL_COMPARE(kind, relation, op, a, b)                                     \

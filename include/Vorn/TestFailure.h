@@ -40,33 +40,34 @@ class VORNUNITTESTING_API TestError {
 
 namespace detail {
 
-// The name vorn_detail_site tells a check whether it is written inside a VORN_TEST body: the
-// macros declare it as InsideCaseBody in the scope of each body, and everywhere else the global
-// alias OutsideCaseBody is found.
+// The name vorn_detail_site tells a check whether it is written inside a VORN_TEST body, and
+// which: the macros declare a class of that name in the scope of each body, whose kCase is the
+// address of the case's entry (a lambda written in the body sees it too, whatever it captures),
+// and everywhere else the global alias OutsideCaseBody is found.
 struct OutsideCaseBody {
   static constexpr bool kInCaseBody = false;
-};
-struct InsideCaseBody {
-  static constexpr bool kInCaseBody = true;
+  static constexpr const void* kCase = nullptr;
 };
 
 // Fails VORN_CHECK's condition text: the message names function, or, written in a VORN_TEST
-// body (inCaseBody), the running case as the other checks do.
+// body (inCaseBody), the running case as the other checks do; origin is the entry of the case
+// whose body holds the check, or null.
 [[noreturn]] VORNUNITTESTING_API void FailCheck(const char* text, const char* file, int line,
-                                                const char* function, bool inCaseBody);
+                                                const char* function, bool inCaseBody,
+                                                const void* origin);
 
 }  // namespace detail
 }  // namespace Vorn
 
-// Outside a VORN_TEST body, checks find this alias; see Vorn::detail::InsideCaseBody.
+// Outside a VORN_TEST body, checks find this alias; see Vorn::detail::OutsideCaseBody.
 using vorn_detail_site = ::Vorn::detail::OutsideCaseBody;
 
 // Fails the running test case when condition is false; the condition is evaluated once. The
 // message names the enclosing function, or, in a VORN_TEST body, the running case.
-#define VORN_CHECK(condition)                                             \
-  do {                                                                    \
-    if (!(condition)) {                                                   \
-      ::Vorn::detail::FailCheck(#condition, __FILE__, __LINE__, __func__, \
-                                vorn_detail_site::kInCaseBody);           \
-    }                                                                     \
+#define VORN_CHECK(condition)                                                            \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
+      ::Vorn::detail::FailCheck(#condition, __FILE__, __LINE__, __func__,                \
+                                vorn_detail_site::kInCaseBody, vorn_detail_site::kCase); \
+    }                                                                                    \
   } while (false)

@@ -150,6 +150,28 @@ struct ListenerError {
   std::string errorWhat;
 };
 
+// A check or expectation written in the body of a macro case (VORN_TEST, VORN_TEST_F, a table's
+// or a typed case) that failed on another thread while that case was not running: a thread the
+// case started and left running. It is charged to no case.
+struct LateFailure {
+  // The qualified name of the case whose body holds the check, UTF-8, such as root.S.c; for a
+  // table, the path of its suite (root.Parser.Digits); for a typed case, the name without a type.
+  std::string caseName;
+  // An expectation (VORN_EXPECT...), which returns to the thread's code; a check (VORN_CHECK...)
+  // throws its TestFailure on into the thread's code after the handler returned.
+  bool expectation = false;
+  // The failure's message, as the case's would have been: "TEXT; file: F; line: L; function: "
+  // and the case's name, then a line per note (VORN_INFO).
+  UTF16String message;
+};
+
+// Called on the failing thread, for each LateFailure; it must be safe to call from any thread.
+using LateFailureHandler = void (*)(const LateFailure& failure);
+
+// Sets the function that hears of late failures; null, the default, drops them. A handler that
+// throws lets its exception out into the failing thread's code.
+VORNUNITTESTING_API void SetLateFailureHandler(LateFailureHandler handler);
+
 // Receives the events of every run request of the driver it is registered with; derive from it
 // and override what you need (each call does nothing by default). The calls come on the thread
 // that runs the tests, in this order: OnRunStart; for each case run, OnCaseStart before its body

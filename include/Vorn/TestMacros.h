@@ -296,13 +296,21 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
         __LINE__, marks, tags                                                                     \
   }
 
+// Declares vorn_detail_site for the bodies after it: they are in the body of the case
+// vorn_detail_entry (see Vorn::detail::OutsideCaseBody).
+#define VORN_DETAIL_SITE                                     \
+  struct vorn_detail_site {                                  \
+    static constexpr bool kInCaseBody = true;                \
+    static constexpr const void* kCase = &vorn_detail_entry; \
+  }
+
 #define VORN_DETAIL_TEST(id, marks, path, Name, tags)                                 \
   VORN_DETAIL_CHECK_PATH(path);                                                       \
   namespace {                                                                         \
   namespace id {                                                                      \
-  using vorn_detail_site = ::Vorn::detail::InsideCaseBody;                            \
   void VORN_DETAIL_CAT(Name, _Test)(::Vorn::TestContext & context, const void*);      \
   VORN_DETAIL_ENTRY(path, #Name, &VORN_DETAIL_CAT(Name, _Test), marks, tags);         \
+  VORN_DETAIL_SITE;                                                                   \
   const ::Vorn::detail::CaseRegistration vorn_detail_registration(vorn_detail_entry); \
   }                                                                                   \
   }                                                                                   \
@@ -312,7 +320,6 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
   VORN_DETAIL_CHECK_PATH(path);                                                       \
   namespace {                                                                         \
   namespace id {                                                                      \
-  using vorn_detail_site = ::Vorn::detail::InsideCaseBody;                            \
   struct vorn_detail_fixture : Fixture {                                              \
     void VORN_DETAIL_CAT(Name, _Test)(::Vorn::TestContext & context);                 \
   };                                                                                  \
@@ -321,6 +328,7 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
     fixture.VORN_DETAIL_CAT(Name, _Test)(context);                                    \
   }                                                                                   \
   VORN_DETAIL_ENTRY(path, #Name, &vorn_detail_run, marks, tags);                      \
+  VORN_DETAIL_SITE;                                                                   \
   const ::Vorn::detail::CaseRegistration vorn_detail_registration(vorn_detail_entry); \
   }                                                                                   \
   }                                                                                   \
@@ -331,13 +339,13 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
   VORN_DETAIL_CHECK_PATH(path);                                                              \
   namespace {                                                                                \
   namespace id {                                                                             \
-  using vorn_detail_site = ::Vorn::detail::InsideCaseBody;                                   \
   using vorn_detail_row = ::Vorn::detail::RowOf<decltype(table)>;                            \
   void vorn_row_test(::Vorn::TestContext& context, const vorn_detail_row& row);              \
   void vorn_detail_run(::Vorn::TestContext& context, const void* row) {                      \
     vorn_row_test(context, *static_cast<const vorn_detail_row*>(row));                       \
   }                                                                                          \
   VORN_DETAIL_ENTRY(path, "", &vorn_detail_run, marks, tags);                                \
+  VORN_DETAIL_SITE;                                                                          \
   const ::Vorn::detail::CaseRegistration vorn_detail_registration(vorn_detail_entry, table); \
   }                                                                                          \
   }                                                                                          \
@@ -348,13 +356,13 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
   VORN_DETAIL_CHECK_PATH(path);                                                                    \
   namespace {                                                                                      \
   namespace id {                                                                                   \
-  using vorn_detail_site = ::Vorn::detail::InsideCaseBody;                                         \
   struct vorn_detail_typed {                                                                       \
     template <typename TypeParam>                                                                  \
     static void Run(::Vorn::TestContext& context);                                                 \
   };                                                                                               \
   using vorn_detail_bodies = ::Vorn::detail::TypedBodies<vorn_detail_typed, __VA_ARGS__>;          \
   VORN_DETAIL_ENTRY(path, #Name, &::Vorn::detail::RunTyped, 0, nullptr);                           \
+  VORN_DETAIL_SITE;                                                                                \
   const ::Vorn::detail::CaseRegistration vorn_detail_registration(vorn_detail_entry, #__VA_ARGS__, \
                                                                   vorn_detail_bodies::kBodies);    \
   }                                                                                                \

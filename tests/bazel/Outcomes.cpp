@@ -39,7 +39,7 @@ VORN_TEST("Flaky", Once) {
 
 VORN_TEST_TABLE("Crashes", kPassing, row) { static_cast<void>(row); }
 VORN_TEST("Crashes", Segv) {
-  int* volatile nowhere = nullptr;
+  volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
 VORN_TEST("Crashes", Seven) {}

@@ -47,7 +47,7 @@ void Wait(Vorn::TestContext&) { std::this_thread::sleep_for(std::chrono::millise
 class CrashingListener : public Vorn::TestListener {
  public:
   void OnRunEnd(const Vorn::RunSummary&) override {
-    int* volatile nowhere = nullptr;
+    volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
   }
 };
