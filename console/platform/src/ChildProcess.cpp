@@ -76,6 +76,17 @@ struct ChildProcess::State {
   HANDLE report = nullptr;
   std::string text;
 
+  // Takes the exit status of the child that ended, lets its handle go and reads what it wrote
+  // last.
+  void Reap(int& status) {
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    status = static_cast<int>(code);
+    CloseHandle(process);
+    process = nullptr;
+    Drain();
+  }
+
   void Drain() {
     DWORD available = 0;
     while (report != nullptr && PeekNamedPipe(report, nullptr, 0, nullptr, &available, nullptr) &&
@@ -156,12 +167,7 @@ bool ChildProcess::Wait(int& status) {
     state_->Drain();
     if (detail::InterruptCaught()) return false;
   }
-  DWORD code = 0;
-  GetExitCodeProcess(state_->process, &code);
-  status = static_cast<int>(code);
-  CloseHandle(state_->process);
-  state_->process = nullptr;
-  state_->Drain();
+  state_->Reap(status);
   return true;
 }
 
@@ -172,12 +178,7 @@ bool ChildProcess::WaitFor(int timeoutMs, int& status) {
     state_->Drain();
     return false;
   }
-  DWORD code = 0;
-  GetExitCodeProcess(state_->process, &code);
-  status = static_cast<int>(code);
-  CloseHandle(state_->process);
-  state_->process = nullptr;
-  state_->Drain();
+  state_->Reap(status);
   return true;
 }
 
