@@ -101,6 +101,21 @@ std::vector<CaseName> RunStart::SelectedCaseNames() const {
   return std::move(walk.Names());
 }
 
+void RunStart::VisitSelectedCases(SelectedCaseVisitor& visitor) const {
+  if (order_ != nullptr) {
+    for (const CaseName& name : order_->names)
+      visitor.Selected(name.qualifiedName, name.name.size());
+    return;
+  }
+  SelectedCases walk(*context_, visitor);
+  Access::StartFilter(*context_);
+  root_->Accept(walk);
+  if (!counted_) {
+    selectedCount_ = walk.Count();
+    counted_ = true;
+  }
+}
+
 RunEvents::RunEvents(const std::vector<TestListener*>& listeners, TestSuite& root,
                      TestContext& context, const RunOrder* order,
                      std::optional<std::uint64_t> shuffleSeed)

@@ -58,10 +58,12 @@ JUnitReport::JUnitReport(OutputTee* tee, const std::string& hostname, const std:
 JUnitReport::~JUnitReport() = default;
 
 void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
-  StartRun(start.Selection(), start.SelectedCaseNames(), start.ShuffleSeed());
+  ReportNames selected;
+  start.VisitSelectedCases(selected);
+  StartRun(start.Selection(), std::move(selected), start.ShuffleSeed());
 }
 
-void JUnitReport::StartRun(const UTF16String& selection, std::vector<Vorn::CaseName> selected,
+void JUnitReport::StartRun(const UTF16String& selection, ReportNames selected,
                            std::optional<std::uint64_t> seed) {
   ReportSuite& suite = model_.suites.emplace_back();
   suite.name = selection;
@@ -77,7 +79,7 @@ void JUnitReport::StartRun(const UTF16String& selection, std::vector<Vorn::CaseN
   // leaves unrun.
   started_ = 0;
   suite.names = std::move(selected);
-  suite.selected = suite.names.size();
+  suite.selected = suite.names.Size();
   suite.cases.reserve(suite.selected);
 }
 
@@ -124,12 +126,11 @@ void JUnitReport::AddCase(const Vorn::CaseResult& result, ReportOutput* output) 
   ReportSuite& suite = model_.suites.back();
   ReportCase& testCase = suite.cases.emplace_back();
   // The case is normally the one the run was expected to meet next.
-  if (running_ < suite.selected &&
-      suite.names[running_].qualifiedName == result.name.qualifiedName) {
+  if (running_ < suite.selected && suite.names.Is(running_, result.name.qualifiedName)) {
     testCase.name = running_;
   } else {
-    testCase.name = suite.names.size();
-    suite.names.push_back(result.name);
+    testCase.name = suite.names.Size();
+    suite.names.Add(result.name);
   }
   testCase.time = result.duration;
   if (result.outcome == Vorn::CaseOutcome::kSkipped) {
@@ -154,8 +155,8 @@ void JUnitReport::EndRun(const std::vector<Vorn::CaseName>& unrun) {
   ReportSuite& suite = model_.suites.back();
   for (const Vorn::CaseName& name : unrun) {
     ReportCase& testCase = suite.cases.emplace_back();
-    testCase.name = suite.names.size();
-    suite.names.push_back(name);
+    testCase.name = suite.names.Size();
+    suite.names.Add(name);
     testCase.status = ReportStatus::kSkipped;
     testCase.skipped = tessil::utility::AsciiToUTF16("not run: an error ended the test sequence");
   }
@@ -169,7 +170,7 @@ void JUnitReport::Retried(const UTF16String& qualifiedName,
   std::vector<ReportCase>& cases = model_.suites.back().cases;
   const auto found = std::find_if(cases.begin(), cases.end(), [&](const ReportCase& testCase) {
     return testCase.status == ReportStatus::kFailed && !testCase.retried &&
-           suite.names[testCase.name].qualifiedName == qualifiedName;
+           suite.names.Is(testCase.name, qualifiedName);
   });
   if (found == cases.end()) return;
   found->retried = true;

@@ -47,7 +47,7 @@ class JUnitReport : public SessionReport {
   // A run with selection and its selected cases starts (shuffled by seed, if one is given); a
   // case of it starts; a case ended, having written output (null: nothing); the run ended, leaving
   // unrun the cases named.
-  void StartRun(const UTF16String& selection, std::vector<Vorn::CaseName> selected,
+  void StartRun(const UTF16String& selection, ReportNames selected,
                 std::optional<std::uint64_t> seed);
   void StartCase();
   void AddCase(const Vorn::CaseResult& result, ReportOutput* output);

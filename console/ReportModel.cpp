@@ -1,6 +1,8 @@
 // Rendering the report model as JUnit XML.
 #include "ReportModel.h"
 
+#include <cstring>
+
 #include <Vorn/TestNames.h>
 
 namespace vorn_console {
@@ -61,20 +63,23 @@ Counts CountsOf(const ReportSuite& suite, const ReportCrash& crash) {
 
 // Writes <testcase name=".." classname=".." time="..", leaving the tag open. The classname is the
 // qualified path of the case's suite.
-void CaseStart(XmlWriter& out, const Vorn::CaseName& name, std::chrono::nanoseconds time) {
+void CaseStart(XmlWriter& out, const ReportNames& names, std::size_t index,
+               std::chrono::nanoseconds time) {
+  const char16_t* qualified = names.Qualified(index);
+  const std::size_t size = names.QualifiedSize(index);
+  const std::size_t nameLength = names.NameLength(index);
   out.Raw("    <testcase name=\"");
-  out.AttributeValue(name.name.data(), name.name.size());
+  out.AttributeValue(qualified + size - nameLength, nameLength);
   out.Raw("\" classname=\"");
-  const UTF16String& qualified = name.qualifiedName;
-  out.AttributeValue(qualified.data(),
-                     Vorn::TestNames::SuitePathLength(qualified, name.name.size()));
+  out.AttributeValue(qualified, Vorn::TestNames::SuitePathLength(size, nameLength));
   out.Raw("\" time=\"");
   out.SecondsValue(time);
   out.Raw("\"");
 }
 
-void Skipped(XmlWriter& out, const Vorn::CaseName& name, const char16_t* why, std::size_t size) {
-  CaseStart(out, name, std::chrono::nanoseconds(0));
+void Skipped(XmlWriter& out, const ReportNames& names, std::size_t index, const char16_t* why,
+             std::size_t size) {
+  CaseStart(out, names, index, std::chrono::nanoseconds(0));
   out.Raw(">\n      <skipped");
   out.Attribute("message", why, size);
   out.Raw("/>\n    </testcase>\n");
@@ -155,7 +160,7 @@ void Output(XmlWriter& out, const ReportOutput& output, const platform::SpoolFil
 
 void Case(XmlWriter& out, const ReportSuite& suite, const ReportCase& testCase,
           const platform::SpoolFile* spool, char16_t* buffer, std::size_t bufferUnits) {
-  CaseStart(out, suite.names[testCase.name], testCase.time);
+  CaseStart(out, suite.names, testCase.name, testCase.time);
   const ReportOutput* output =
       testCase.output != ReportCase::kNoOutput && !suite.outputs[testCase.output].Empty()
           ? &suite.outputs[testCase.output]
@@ -181,7 +186,7 @@ void Case(XmlWriter& out, const ReportSuite& suite, const ReportCase& testCase,
 constexpr char16_t kSkippedByCrash[] = u"not run: a crash ended the test sequence";
 
 void CrashCases(XmlWriter& out, const ReportSuite& suite, const ReportCrash& crash) {
-  CaseStart(out, suite.names[crash.running], std::chrono::nanoseconds(0));
+  CaseStart(out, suite.names, crash.running, std::chrono::nanoseconds(0));
   out.Raw(">\n      <error message=\"");
   out.RawText(crash.prefix);
   out.RawText(crash.how);
@@ -193,7 +198,7 @@ void CrashCases(XmlWriter& out, const ReportSuite& suite, const ReportCrash& cra
   while (skipped[skippedSize] != u'\0') ++skippedSize;
   const std::size_t unrun = UnrunBy(suite, crash);
   for (std::size_t i = crash.running + 1; i <= crash.running + unrun; ++i) {
-    Skipped(out, suite.names[i], skipped, skippedSize);
+    Skipped(out, suite.names, i, skipped, skippedSize);
   }
 }
 
@@ -220,6 +225,39 @@ void SuiteStart(XmlWriter& out, const ReportSuite& suite, const Counts& counts) 
 }
 
 }  // namespace
+
+void ReportNames::Add(const char16_t* qualified, std::size_t size, std::size_t nameLength) {
+  entries_.push_back({units_.size(), static_cast<std::uint32_t>(size),
+                      static_cast<std::uint32_t>(nameLength < size ? nameLength : size)});
+  units_.insert(units_.end(), qualified, qualified + size);
+}
+
+bool ReportNames::Is(std::size_t index, const UTF16String& qualified) const {
+  const Entry& entry = entries_[index];
+  return entry.size == qualified.size() &&
+         std::memcmp(units_.data() + entry.start, qualified.data(),
+                     qualified.size() * sizeof(char16_t)) == 0;
+}
+
+Vorn::CaseName ReportNames::Name(std::size_t index) const {
+  const char16_t* qualified = Qualified(index);
+  const std::size_t size = QualifiedSize(index);
+  Vorn::CaseName name;
+  name.qualifiedName.assign(qualified, size);
+  name.name.assign(qualified + size - NameLength(index), NameLength(index));
+  return name;
+}
+
+void ReportNames::Assign(std::vector<Entry> entries, std::vector<char16_t> units) {
+  for (Entry& entry : entries) {
+    if (entry.start > units.size() || entry.size > units.size() - entry.start ||
+        entry.nameLength > entry.size) {
+      entry = Entry{0, 0, 0};
+    }
+  }
+  entries_ = std::move(entries);
+  units_ = std::move(units);
+}
 
 UTF16String ReportText(const std::string& narrow) {
   UTF16String units;

@@ -51,6 +51,57 @@ struct ReportOutput {
   bool Empty() const { return spooled ? units == 0 : text.empty(); }
 };
 
+// The names of a suite's cases, all their units in one block: for each case its qualified name
+// and the length of its own name, which ends the qualified name. A run of many cases costs a few
+// allocations, not two for each case.
+class ReportNames : public Vorn::SelectedCaseVisitor {
+ public:
+  // Where a name's units are in the block.
+  struct Entry {
+    std::uint64_t start;
+    std::uint32_t size;
+    std::uint32_t nameLength;
+  };
+
+  std::size_t Size() const { return entries_.size(); }
+  bool Empty() const { return entries_.empty(); }
+  void Clear() {
+    entries_.clear();
+    units_.clear();
+  }
+
+  // Adds a name: a qualified name of size units whose own name is its last nameLength units.
+  void Add(const char16_t* qualified, std::size_t size, std::size_t nameLength);
+  void Add(const Vorn::CaseName& name) {
+    Add(name.qualifiedName.data(), name.qualifiedName.size(), name.name.size());
+  }
+  // Adds each case a run selects.
+  void Selected(const UTF16String& qualifiedName, std::size_t nameLength) override {
+    Add(qualifiedName.data(), qualifiedName.size(), nameLength);
+  }
+
+  // Returns the units of name index, and how many there are; the length of its own name.
+  const char16_t* Qualified(std::size_t index) const {
+    return units_.data() + entries_[index].start;
+  }
+  std::size_t QualifiedSize(std::size_t index) const { return entries_[index].size; }
+  std::size_t NameLength(std::size_t index) const { return entries_[index].nameLength; }
+  // Tells whether name index is the qualified name.
+  bool Is(std::size_t index, const UTF16String& qualified) const;
+  // Returns name index as a CaseName.
+  Vorn::CaseName Name(std::size_t index) const;
+
+  // The block, as it is copied whole: the entries and the units they point into.
+  const std::vector<Entry>& Entries() const { return entries_; }
+  const std::vector<char16_t>& Units() const { return units_; }
+  // Takes a copied block; an entry that points outside the units becomes an empty name.
+  void Assign(std::vector<Entry> entries, std::vector<char16_t> units);
+
+ private:
+  std::vector<Entry> entries_;
+  std::vector<char16_t> units_;
+};
+
 // How a case ended, as the report counts it.
 enum class ReportStatus { kPassed, kFailed, kError, kSkipped };
 
@@ -90,7 +141,7 @@ struct ReportSuite {
   std::vector<ReportProperty> properties;
   // The names the cases refer to: first the selected cases of the run, in the order the run
   // meets them (selected of them), then any others.
-  std::vector<Vorn::CaseName> names;
+  ReportNames names;
   std::size_t selected = 0;
   std::vector<ReportCase> cases;
   std::vector<ReportOutput> outputs;

@@ -60,6 +60,9 @@ enum Kind : unsigned char {
 // The size of a kCasePassed event: its size, kind and duration.
 constexpr std::size_t kCasePassedSize = 4 + 1 + 8;
 
+// The most bytes of names a kRunStart event carries, leaving room for its other fields.
+constexpr std::size_t kLongestTable = std::size_t(1) << 31;
+
 // Set in a fork of the worker, whose events the supervisor must not hear.
 bool forked = false;
 
@@ -86,9 +89,10 @@ class Encoder {
     Text(name.qualifiedName);
     Number(name.name.size());
   }
-  // Puts the size in front; returns the event.
-  const std::string& Done() {
-    const auto size = static_cast<std::uint32_t>(out_->size());
+  // Puts the size in front, counting extra bytes that the caller sends after it; returns the
+  // event.
+  const std::string& Done(std::size_t extra = 0) {
+    const auto size = static_cast<std::uint32_t>(out_->size() + extra);
     std::memcpy(&(*out_)[0], &size, 4);
     return *out_;
   }
@@ -141,6 +145,20 @@ class Decoder {
     for (Vorn::CaseName& name : names) NameInto(name);
     return names;
   }
+  // Reads a table of names, sent as its counts and then its entries and units as they are.
+  ReportNames Table() {
+    const std::size_t count = Bounded(Number(), 1);
+    const std::size_t unitCount = Bounded(Number(), 1);
+    std::vector<ReportNames::Entry> entries(Bounded(count, sizeof(ReportNames::Entry)));
+    if (!entries.empty()) std::memcpy(entries.data(), at_, entries.size() * sizeof entries[0]);
+    at_ += entries.size() * sizeof(ReportNames::Entry);
+    std::vector<char16_t> units(Bounded(unitCount, sizeof(char16_t)));
+    if (!units.empty()) std::memcpy(units.data(), at_, units.size() * sizeof(char16_t));
+    at_ += units.size() * sizeof(char16_t);
+    ReportNames names;
+    names.Assign(std::move(entries), std::move(units));
+    return names;
+  }
 
  private:
   // A count of units of size bytes no longer than what is left (size 0: any count).
@@ -184,11 +202,22 @@ class ChannelReport : public SessionReport {
     const std::optional<std::uint64_t> seed = start.ShuffleSeed();
     encoder.Byte(seed ? 1 : 0);
     encoder.Number(seed ? *seed : 0);
-    selected_ = start.SelectedCaseNames();
+    selected_.Clear();
+    start.VisitSelectedCases(selected_);
     ended_ = 0;
-    encoder.Number(selected_.size());
-    for (const Vorn::CaseName& name : selected_) encoder.Name(name);
-    channel_->Send(encoder.Done());
+    // The table goes as it is, after the event's head: an event's size takes 32 bits, and a run
+    // whose names do not fit sends none (its cases then go with their names).
+    std::size_t entryBytes = selected_.Size() * sizeof(ReportNames::Entry);
+    std::size_t unitBytes = selected_.Units().size() * sizeof(char16_t);
+    if (entryBytes + unitBytes > kLongestTable) {
+      selected_.Clear();
+      entryBytes = unitBytes = 0;
+    }
+    encoder.Number(selected_.Size());
+    encoder.Number(selected_.Units().size());
+    channel_->Send(encoder.Done(entryBytes + unitBytes));
+    channel_->Send(reinterpret_cast<const char*>(selected_.Entries().data()), entryBytes);
+    channel_->Send(reinterpret_cast<const char*>(selected_.Units().data()), unitBytes);
   }
 
   void OnCaseStart(const Vorn::CaseName&) override { tee_->StartCapture(capture_); }
@@ -201,7 +230,7 @@ class ChannelReport : public SessionReport {
     // the common case, one that passed quietly where it was expected, goes as its duration alone.
     const std::size_t index = ended_++;
     if (result.outcome == Vorn::CaseOutcome::kPassed && written.text.empty() &&
-        index < selected_.size() && selected_[index].qualifiedName == result.name.qualifiedName) {
+        index < selected_.Size() && selected_.Is(index, result.name.qualifiedName)) {
       char event[kCasePassedSize];
       const auto size = static_cast<std::uint32_t>(kCasePassedSize);
       const auto duration = static_cast<std::uint64_t>(result.duration.count());
@@ -258,7 +287,7 @@ class ChannelReport : public SessionReport {
   // Kept from event to event, so that its storage serves again.
   std::string event_;
   // The selected cases of the current run, and how many of its cases ended.
-  std::vector<Vorn::CaseName> selected_;
+  ReportNames selected_;
   std::size_t ended_ = 0;
 };
 
@@ -376,7 +405,7 @@ void RunChannelReader::Apply(const char* data, std::size_t size, JUnitReport& re
       const UTF16String selection = decoder.Wide();
       const bool shuffled = decoder.Byte() != 0;
       const std::uint64_t seed = decoder.Number();
-      report.StartRun(selection, decoder.Names(),
+      report.StartRun(selection, decoder.Table(),
                       shuffled ? std::optional<std::uint64_t>(seed) : std::nullopt);
       break;
     }

@@ -181,7 +181,7 @@ TEST(OutputTee, PassesEverythingOnAndKeepsOnlyTheCapturedStretch) {
 std::string RenderedOutput(vorn_console::OutputCapture& capture, const std::u16string& units) {
   vorn_console::ReportModel model;
   vorn_console::ReportSuite& suite = model.suites.emplace_back();
-  suite.names.push_back(Vorn::CaseName{u"root.S.c", u"c"});
+  suite.names.Add(Vorn::CaseName{u"root.S.c", u"c"});
   suite.selected = 1;
   vorn_console::ReportCase& testCase = suite.cases.emplace_back();
   capture.Start();

@@ -27,12 +27,13 @@ using vorn_test::Utf8;
 
 // Keeps what a run's listener hears: the names selected at the start, the cases started, and
 // the cases left unrun at the end.
-class OrderListener : public Vorn::TestListener {
+class OrderListener : public Vorn::TestListener, Vorn::SelectedCaseVisitor {
  public:
   void OnRunStart(const Vorn::RunStart& start) override {
     for (const Vorn::CaseName& name : start.SelectedCaseNames()) {
       selected.push_back(Utf8(name.qualifiedName));
     }
+    start.VisitSelectedCases(*this);
     count = start.SelectedCount();
     seed = start.ShuffleSeed();
   }
@@ -43,7 +44,13 @@ class OrderListener : public Vorn::TestListener {
     for (const Vorn::CaseName& name : summary.unrun) unrun.push_back(Utf8(name.qualifiedName));
   }
 
+  void Selected(const UTF16String& qualifiedName, std::size_t) override {
+    visited.push_back(Utf8(qualifiedName));
+  }
+
   std::vector<std::string> selected;
+  // The same cases, as VisitSelectedCases tells them.
+  std::vector<std::string> visited;
   std::size_t count = 0;
   std::optional<std::uint64_t> seed;
   std::vector<std::string> started;
@@ -122,6 +129,7 @@ TEST_F(ShuffleTest, TheSameSeedGivesTheSameOrderAndAnotherSeedAnother) {
     std::vector<std::string> met = run->started;
     met.insert(met.end(), run->unrun.begin(), run->unrun.end());
     EXPECT_EQ(met, run->selected);
+    EXPECT_EQ(run->visited, run->selected);
     EXPECT_EQ(run->started.back(), "root.D.t3");
   }
   EXPECT_EQ(tree.seed, std::nullopt);
