@@ -77,6 +77,37 @@ void CaseStart(XmlWriter& out, const ReportNames& names, std::size_t index,
   out.Raw("\"");
 }
 
+template <std::size_t N>
+char* Put(char* out, const char (&literal)[N]) {
+  std::memcpy(out, literal, N - 1);
+  return out + N - 1;
+}
+
+// Writes the element of a case that passed and wrote nothing, the common one, in place; returns
+// false, having written nothing, when its names need escaping or its time is a second or more.
+bool QuietCase(XmlWriter& out, const ReportNames& names, std::size_t index,
+               std::chrono::nanoseconds time) {
+  static constexpr char kName[] = "    <testcase name=\"";
+  static constexpr char kClass[] = "\" classname=\"";
+  static constexpr char kTime[] = "\" time=\"";
+  static constexpr char kEnd[] = "\"/>\n";
+  const char16_t* qualified = names.Qualified(index);
+  const std::size_t size = names.QualifiedSize(index);
+  const std::size_t nameLength = names.NameLength(index);
+  const std::size_t room = sizeof kName + sizeof kClass + sizeof kTime + sizeof kEnd + size + 8;
+  if (room > out.Capacity()) return false;
+  char* p = Put(out.Room(room), kName);
+  p = XmlWriter::CopyPlain(qualified + size - nameLength, nameLength, p);
+  if (p == nullptr) return false;
+  p = XmlWriter::CopyPlain(qualified, Vorn::TestNames::SuitePathLength(size, nameLength),
+                           Put(p, kClass));
+  if (p == nullptr) return false;
+  p = XmlWriter::ShortSeconds(time, Put(p, kTime));
+  if (p == nullptr) return false;
+  out.Wrote(Put(p, kEnd));
+  return true;
+}
+
 void Skipped(XmlWriter& out, const ReportNames& names, std::size_t index, const char16_t* why,
              std::size_t size) {
   CaseStart(out, names, index, std::chrono::nanoseconds(0));
@@ -160,16 +191,19 @@ void Output(XmlWriter& out, const ReportOutput& output, const platform::SpoolFil
 
 void Case(XmlWriter& out, const ReportSuite& suite, const ReportCase& testCase,
           const platform::SpoolFile* spool, char16_t* buffer, std::size_t bufferUnits) {
-  CaseStart(out, suite.names, testCase.name, testCase.time);
   const ReportOutput* output =
       testCase.output != ReportCase::kNoOutput && !suite.outputs[testCase.output].Empty()
           ? &suite.outputs[testCase.output]
           : nullptr;
   const bool skipped = testCase.status == ReportStatus::kSkipped;
   if (!skipped && testCase.problems.empty() && output == nullptr) {
-    out.Raw("/>\n");
+    if (!QuietCase(out, suite.names, testCase.name, testCase.time)) {
+      CaseStart(out, suite.names, testCase.name, testCase.time);
+      out.Raw("/>\n");
+    }
     return;
   }
+  CaseStart(out, suite.names, testCase.name, testCase.time);
   out.Raw(">\n");
   if (skipped) {
     out.Raw("      <skipped");

@@ -116,6 +116,27 @@ class XmlWriter {
   // Hands what is buffered to the sink.
   void Flush();
 
+  // For a caller that writes in place: returns room for size bytes (at most Capacity) after what
+  // is buffered; Wrote then takes the end of what the caller wrote there.
+  std::size_t Capacity() const { return capacity_; }
+  char* Room(std::size_t size) {
+    if (capacity_ - used_ < size) Flush();
+    return buffer_ + used_;
+  }
+  void Wrote(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
+  // Copies the units to out as the bytes they are when none needs escaping, and returns the end;
+  // otherwise returns null.
+  static char* CopyPlain(const char16_t* units, std::size_t count, char* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!IsPlain(units[i])) return nullptr;
+      out[i] = static_cast<char>(units[i]);
+    }
+    return out + count;
+  }
+  // Writes the time as SecondsValue does when it is below a second, in the 8 bytes at out, and
+  // returns the end; otherwise returns null.
+  static char* ShortSeconds(std::chrono::nanoseconds time, char* out);
+
  private:
   void AttributeStart(const char* name, std::size_t size) {
     Raw(" ");
@@ -142,11 +163,6 @@ class XmlWriter {
   void EscapeRest(const char16_t* units, std::size_t count, bool attribute);
   // Tells whether the unit stands for itself in either place: printable ASCII but the markup.
   static bool IsPlain(char16_t unit) { return unit < 0x80 && xml_detail::kPlain.units[unit]; }
-  // Makes room for size bytes, flushing when the buffer lacks it; size is at most the capacity.
-  char* Room(std::size_t size) {
-    if (capacity_ - used_ < size) Flush();
-    return buffer_ + used_;
-  }
 
   XmlSink* sink_;
   char* buffer_;
