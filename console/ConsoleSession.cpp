@@ -54,8 +54,10 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
     report_.reset(junit_);
   }
   if (report_) driver->AddListener(report_.get());
-  crash_.reset(new CrashReport(buffer_, junit_, options.junitPath, options.channel));
-  driver->AddListener(crash_.get());
+  if (options.guardCrashes) {
+    crash_.reset(new CrashReport(buffer_, junit_, options.junitPath, options.channel));
+    driver->AddListener(crash_.get());
+  }
 }
 
 ConsoleSession::~ConsoleSession() {
@@ -231,7 +233,8 @@ std::vector<CaseAttempt> ConsoleSession::RunAlone(const UTF16String& qualifiedNa
     Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
     driver->Context().SetTraceOut(out_);
     // A supervisor still learns which case runs, so that it can name one that hangs or ends.
-    std::vector<Vorn::TestListener*> listeners{&recorder, crash_.get()};
+    std::vector<Vorn::TestListener*> listeners{&recorder};
+    if (crash_) listeners.push_back(crash_.get());
     if (options_.channel != nullptr) listeners.push_back(options_.channel);
     driver->RunCases({qualifiedName}, listeners);
   });
