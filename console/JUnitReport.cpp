@@ -135,11 +135,11 @@ void JUnitReport::AddCase(const Vorn::CaseResult& result, ReportOutput* output) 
   testCase.time = result.duration;
   if (result.outcome == Vorn::CaseOutcome::kSkipped) {
     testCase.status = ReportStatus::kSkipped;
-    testCase.skipped = result.message;
+    suite.DetailOf(testCase).skipped = result.message;
   } else if (result.outcome != Vorn::CaseOutcome::kPassed) {
     const bool failure = result.outcome == Vorn::CaseOutcome::kFailed;
     testCase.status = failure ? ReportStatus::kFailed : ReportStatus::kError;
-    testCase.problems.push_back(
+    suite.DetailOf(testCase).problems.push_back(
         ProblemOf(failure, result.message, result.errorType, result.errorWhat, result.log));
   }
   if (output != nullptr) {
@@ -158,7 +158,8 @@ void JUnitReport::EndRun(const std::vector<Vorn::CaseName>& unrun) {
     testCase.name = suite.names.Size();
     suite.names.Add(name);
     testCase.status = ReportStatus::kSkipped;
-    testCase.skipped = tessil::utility::AsciiToUTF16("not run: an error ended the test sequence");
+    suite.DetailOf(testCase).skipped =
+        tessil::utility::AsciiToUTF16("not run: an error ended the test sequence");
   }
   open_ = false;
 }
@@ -166,8 +167,8 @@ void JUnitReport::EndRun(const std::vector<Vorn::CaseName>& unrun) {
 void JUnitReport::Retried(const UTF16String& qualifiedName,
                           const std::vector<CaseAttempt>& attempts, bool passed) {
   if (model_.suites.empty()) return;
-  const ReportSuite& suite = model_.suites.back();
-  std::vector<ReportCase>& cases = model_.suites.back().cases;
+  ReportSuite& suite = model_.suites.back();
+  std::vector<ReportCase>& cases = suite.cases;
   const auto found = std::find_if(cases.begin(), cases.end(), [&](const ReportCase& testCase) {
     return testCase.status == ReportStatus::kFailed && !testCase.retried &&
            suite.names.Is(testCase.name, qualifiedName);
@@ -177,7 +178,7 @@ void JUnitReport::Retried(const UTF16String& qualifiedName,
   found->flaky = passed;
   for (const CaseAttempt& attempt : attempts) {
     const bool failure = attempt.outcome == Vorn::CaseOutcome::kFailed;
-    found->problems.push_back(
+    suite.DetailOf(*found).problems.push_back(
         ProblemOf(failure, attempt.message, attempt.errorType, attempt.errorWhat, attempt.log));
   }
 }

@@ -132,8 +132,9 @@ void Problem(XmlWriter& out, const char* element, const ReportProblem& problem) 
   out.Raw(">\n");
 }
 
-const char* ProblemElement(const ReportCase& testCase, std::size_t index) {
-  const bool failure = testCase.problems[index].failure;
+const char* ProblemElement(const ReportCase& testCase, const ReportDetail& detail,
+                           std::size_t index) {
+  const bool failure = detail.problems[index].failure;
   if (testCase.flaky) return failure ? "flakyFailure" : "flakyError";
   if (index == 0) return failure ? "failure" : "error";
   return failure ? "rerunFailure" : "rerunError";
@@ -196,7 +197,10 @@ void Case(XmlWriter& out, const ReportSuite& suite, const ReportCase& testCase,
           ? &suite.outputs[testCase.output]
           : nullptr;
   const bool skipped = testCase.status == ReportStatus::kSkipped;
-  if (!skipped && testCase.problems.empty() && output == nullptr) {
+  const ReportDetail* detail =
+      testCase.detail != ReportCase::kNoDetail ? &suite.details[testCase.detail] : nullptr;
+  const std::size_t problems = detail != nullptr ? detail->problems.size() : 0;
+  if (!skipped && problems == 0 && output == nullptr) {
     if (!QuietCase(out, suite.names, testCase.name, testCase.time)) {
       CaseStart(out, suite.names, testCase.name, testCase.time);
       out.Raw("/>\n");
@@ -207,11 +211,15 @@ void Case(XmlWriter& out, const ReportSuite& suite, const ReportCase& testCase,
   out.Raw(">\n");
   if (skipped) {
     out.Raw("      <skipped");
-    out.Attribute("message", testCase.skipped);
+    if (detail != nullptr) {
+      out.Attribute("message", detail->skipped);
+    } else {
+      out.Raw(" message=\"\"");
+    }
     out.Raw("/>\n");
   }
-  for (std::size_t i = 0; i < testCase.problems.size(); ++i) {
-    Problem(out, ProblemElement(testCase, i), testCase.problems[i]);
+  for (std::size_t i = 0; i < problems; ++i) {
+    Problem(out, ProblemElement(testCase, *detail, i), detail->problems[i]);
   }
   if (output != nullptr) Output(out, *output, spool, buffer, bufferUnits);
   out.Raw("    </testcase>\n");

@@ -105,10 +105,19 @@ class ReportNames : public Vorn::SelectedCaseVisitor {
 // How a case ended, as the report counts it.
 enum class ReportStatus { kPassed, kFailed, kError, kSkipped };
 
-// One <testcase>.
+// What a case that did not simply pass adds to its <testcase>.
+struct ReportDetail {
+  // The case's failure or error, then those of its further executions, in order.
+  std::vector<ReportProblem> problems;
+  // Why a skipped case did not run (or, for a case that skipped itself, its message).
+  UTF16String skipped;
+};
+
+// One <testcase>: plain data, so that the many cases that pass cost little to keep.
 struct ReportCase {
-  // No output: what output holds for a case that wrote nothing.
+  // No output, no detail: what output and detail hold for a case without them.
   static constexpr std::size_t kNoOutput = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNoDetail = static_cast<std::size_t>(-1);
 
   // The case's name: an index into its suite's names.
   std::size_t name = 0;
@@ -119,10 +128,8 @@ struct ReportCase {
   // Whether the case passed when it ran again: every problem was flaky and it does not count as
   // failed.
   bool flaky = false;
-  // The case's failure or error, then those of its further executions, in order.
-  std::vector<ReportProblem> problems;
-  // Why a skipped case did not run (or, for a case that skipped itself, its message).
-  UTF16String skipped;
+  // Its problems and why it was skipped: an index into its suite's details, or kNoDetail.
+  std::size_t detail = kNoDetail;
   // What the case wrote: an index into its suite's outputs, or kNoOutput.
   std::size_t output = kNoOutput;
 };
@@ -144,7 +151,17 @@ struct ReportSuite {
   ReportNames names;
   std::size_t selected = 0;
   std::vector<ReportCase> cases;
+  std::vector<ReportDetail> details;
   std::vector<ReportOutput> outputs;
+
+  // Returns the detail of a case of the suite, made empty on first need.
+  ReportDetail& DetailOf(ReportCase& testCase) {
+    if (testCase.detail == ReportCase::kNoDetail) {
+      testCase.detail = details.size();
+      details.emplace_back();
+    }
+    return details[testCase.detail];
+  }
 };
 
 // A whole report: the suites of a session, in order.

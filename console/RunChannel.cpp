@@ -224,13 +224,12 @@ class ChannelReport : public SessionReport {
 
   void OnCaseEnd(const Vorn::CaseResult& result) override {
     OutputCapture* capture = tee_->StopCapture();
-    ReportOutput written;
-    if (capture != nullptr && capture->HasOutput()) capture->Stop(written);
+    const bool wrote = capture != nullptr && capture->HasOutput();
     // The supervisor counts the case ends of a run as this does, and knows the selected cases:
     // the common case, one that passed quietly where it was expected, goes as its duration alone.
     const std::size_t index = ended_++;
-    if (result.outcome == Vorn::CaseOutcome::kPassed && written.text.empty() &&
-        index < selected_.Size() && selected_.Is(index, result.name.qualifiedName)) {
+    if (result.outcome == Vorn::CaseOutcome::kPassed && !wrote && index < selected_.Size() &&
+        selected_.Is(index, result.name.qualifiedName)) {
       char event[kCasePassedSize];
       const auto size = static_cast<std::uint32_t>(kCasePassedSize);
       const auto duration = static_cast<std::uint64_t>(result.duration.count());
@@ -240,6 +239,8 @@ class ChannelReport : public SessionReport {
       channel_->Send(event, sizeof event);
       return;
     }
+    ReportOutput written;
+    if (wrote) capture->Stop(written);
     Encoder encoder(event_, kCaseEnd);
     encoder.Name(result.name);
     encoder.Number(static_cast<std::uint64_t>(result.duration.count()));
@@ -353,6 +354,15 @@ void RunChannelWriter::Send(const std::string& event) { Send(event.data(), event
 
 void RunChannelWriter::Send(const char* data, std::size_t left) {
   if (forked) return;
+  // Most events fit in the ring before its end, with room to spare: one copy.
+  const std::uint64_t end = written_ % capacity_;
+  if (left <= capacity_ - end &&
+      left <= capacity_ - (written_ - block_->read.load(std::memory_order_acquire))) {
+    std::memcpy(ring_ + end, data, left);
+    written_ += left;
+    block_->written.store(written_, std::memory_order_release);
+    return;
+  }
   while (left != 0) {
     const std::uint64_t free =
         capacity_ - (written_ - block_->read.load(std::memory_order_acquire));
@@ -392,7 +402,15 @@ void RunChannelReader::Drain(JUnitReport* report) {
     std::uint32_t size = 0;
     std::memcpy(&size, pending_.data() + at, 4);
     if (size < 5 || pending_.size() - at < size) break;
-    Apply(pending_.data() + at + 4, size - 4, *report);
+    if (size == kCasePassedSize && pending_[at + 4] == static_cast<char>(kCasePassed)) {
+      // The common event, taken at once.
+      std::uint64_t duration = 0;
+      std::memcpy(&duration, pending_.data() + at + 5, 8);
+      report->StartCase();
+      report->AddPassed(std::chrono::nanoseconds(static_cast<std::int64_t>(duration)));
+    } else {
+      Apply(pending_.data() + at + 4, size - 4, *report);
+    }
     at += size;
   }
   pending_.erase(0, at);
