@@ -268,19 +268,6 @@ void SuiteStart(XmlWriter& out, const ReportSuite& suite, const Counts& counts) 
 
 }  // namespace
 
-void ReportNames::Add(const char16_t* qualified, std::size_t size, std::size_t nameLength) {
-  entries_.push_back({units_.size(), static_cast<std::uint32_t>(size),
-                      static_cast<std::uint32_t>(nameLength < size ? nameLength : size)});
-  units_.insert(units_.end(), qualified, qualified + size);
-}
-
-bool ReportNames::Is(std::size_t index, const UTF16String& qualified) const {
-  const Entry& entry = entries_[index];
-  return entry.size == qualified.size() &&
-         std::memcmp(units_.data() + entry.start, qualified.data(),
-                     qualified.size() * sizeof(char16_t)) == 0;
-}
-
 Vorn::CaseName ReportNames::Name(std::size_t index) const {
   const char16_t* qualified = Qualified(index);
   const std::size_t size = QualifiedSize(index);
@@ -290,15 +277,19 @@ Vorn::CaseName ReportNames::Name(std::size_t index) const {
   return name;
 }
 
-void ReportNames::Assign(std::vector<Entry> entries, std::vector<char16_t> units) {
-  for (Entry& entry : entries) {
-    if (entry.start > units.size() || entry.size > units.size() - entry.start ||
+void ReportNames::Assign(const char* entries, std::size_t count, const char* units,
+                         std::size_t unitCount) {
+  Clear();
+  Entry* const to = entries_.Extend(count);
+  if (count != 0) std::memcpy(to, entries, count * sizeof(Entry));
+  if (unitCount != 0) std::memcpy(units_.Extend(unitCount), units, unitCount * sizeof(char16_t));
+  for (std::size_t i = 0; i < count; ++i) {
+    Entry& entry = to[i];
+    if (entry.start > unitCount || entry.size > unitCount - entry.start ||
         entry.nameLength > entry.size) {
       entry = Entry{0, 0, 0};
     }
   }
-  entries_ = std::move(entries);
-  units_ = std::move(units);
 }
 
 UTF16String ReportText(const std::string& narrow) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,37 @@ struct ReportOutput {
   bool Empty() const { return spooled ? units == 0 : text.empty(); }
 };
 
+// A growable array of plain values (copied as bytes) whose new room is left unset.
+template <typename T>
+class PlainArray {
+ public:
+  T* Data() { return data_.get(); }
+  const T* Data() const { return data_.get(); }
+  std::size_t Size() const { return size_; }
+  void Clear() { size_ = 0; }
+  // Returns room for count more values at the end.
+  T* Extend(std::size_t count) {
+    if (capacity_ - size_ < count) Grow(count);
+    T* const at = data_.get() + size_;
+    size_ += count;
+    return at;
+  }
+
+ private:
+  void Grow(std::size_t count) {
+    std::size_t capacity = capacity_ < 64 ? 64 : capacity_ * 2;
+    if (capacity - size_ < count) capacity = size_ + count;
+    std::unique_ptr<T[]> more(new T[capacity]);
+    if (size_ != 0) std::memcpy(more.get(), data_.get(), size_ * sizeof(T));
+    data_ = std::move(more);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // The names of a suite's cases, all their units in one block: for each case its qualified name
 // and the length of its own name, which ends the qualified name. A run of many cases costs a few
 // allocations, not two for each case.
@@ -63,15 +96,21 @@ class ReportNames : public Vorn::SelectedCaseVisitor {
     std::uint32_t nameLength;
   };
 
-  std::size_t Size() const { return entries_.size(); }
-  bool Empty() const { return entries_.empty(); }
+  std::size_t Size() const { return entries_.Size(); }
+  bool Empty() const { return entries_.Size() == 0; }
   void Clear() {
-    entries_.clear();
-    units_.clear();
+    entries_.Clear();
+    units_.Clear();
   }
 
   // Adds a name: a qualified name of size units whose own name is its last nameLength units.
-  void Add(const char16_t* qualified, std::size_t size, std::size_t nameLength);
+  void Add(const char16_t* qualified, std::size_t size, std::size_t nameLength) {
+    Entry& entry = *entries_.Extend(1);
+    entry.start = units_.Size();
+    entry.size = static_cast<std::uint32_t>(size);
+    entry.nameLength = static_cast<std::uint32_t>(nameLength < size ? nameLength : size);
+    std::memcpy(units_.Extend(size), qualified, size * sizeof(char16_t));
+  }
   void Add(const Vorn::CaseName& name) {
     Add(name.qualifiedName.data(), name.qualifiedName.size(), name.name.size());
   }
@@ -82,24 +121,31 @@ class ReportNames : public Vorn::SelectedCaseVisitor {
 
   // Returns the units of name index, and how many there are; the length of its own name.
   const char16_t* Qualified(std::size_t index) const {
-    return units_.data() + entries_[index].start;
+    return units_.Data() + entries_.Data()[index].start;
   }
-  std::size_t QualifiedSize(std::size_t index) const { return entries_[index].size; }
-  std::size_t NameLength(std::size_t index) const { return entries_[index].nameLength; }
+  std::size_t QualifiedSize(std::size_t index) const { return entries_.Data()[index].size; }
+  std::size_t NameLength(std::size_t index) const { return entries_.Data()[index].nameLength; }
   // Tells whether name index is the qualified name.
-  bool Is(std::size_t index, const UTF16String& qualified) const;
+  bool Is(std::size_t index, const UTF16String& qualified) const {
+    const Entry& entry = entries_.Data()[index];
+    return entry.size == qualified.size() &&
+           std::memcmp(units_.Data() + entry.start, qualified.data(),
+                       qualified.size() * sizeof(char16_t)) == 0;
+  }
   // Returns name index as a CaseName.
   Vorn::CaseName Name(std::size_t index) const;
 
   // The block, as it is copied whole: the entries and the units they point into.
-  const std::vector<Entry>& Entries() const { return entries_; }
-  const std::vector<char16_t>& Units() const { return units_; }
-  // Takes a copied block; an entry that points outside the units becomes an empty name.
-  void Assign(std::vector<Entry> entries, std::vector<char16_t> units);
+  const Entry* Entries() const { return entries_.Data(); }
+  const char16_t* Units() const { return units_.Data(); }
+  std::size_t UnitCount() const { return units_.Size(); }
+  // Takes count entries and unitCount units copied from bytes laid out as Entries and Units
+  // hold them; an entry that points outside the units becomes an empty name.
+  void Assign(const char* entries, std::size_t count, const char* units, std::size_t unitCount);
 
  private:
-  std::vector<Entry> entries_;
-  std::vector<char16_t> units_;
+  PlainArray<Entry> entries_;
+  PlainArray<char16_t> units_;
 };
 
 // How a case ended, as the report counts it.

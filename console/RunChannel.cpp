@@ -147,16 +147,15 @@ class Decoder {
   }
   // Reads a table of names, sent as its counts and then its entries and units as they are.
   ReportNames Table() {
-    const std::size_t count = Bounded(Number(), 1);
-    const std::size_t unitCount = Bounded(Number(), 1);
-    std::vector<ReportNames::Entry> entries(Bounded(count, sizeof(ReportNames::Entry)));
-    if (!entries.empty()) std::memcpy(entries.data(), at_, entries.size() * sizeof entries[0]);
-    at_ += entries.size() * sizeof(ReportNames::Entry);
-    std::vector<char16_t> units(Bounded(unitCount, sizeof(char16_t)));
-    if (!units.empty()) std::memcpy(units.data(), at_, units.size() * sizeof(char16_t));
-    at_ += units.size() * sizeof(char16_t);
+    const std::uint64_t sentCount = Number();
+    const std::uint64_t unitCount = Number();
+    const std::size_t count = Bounded(sentCount, sizeof(ReportNames::Entry));
+    const char* const entries = at_;
+    at_ += count * sizeof(ReportNames::Entry);
+    const std::size_t units = Bounded(unitCount, sizeof(char16_t));
     ReportNames names;
-    names.Assign(std::move(entries), std::move(units));
+    names.Assign(entries, count, at_, units);
+    at_ += units * sizeof(char16_t);
     return names;
   }
 
@@ -208,16 +207,16 @@ class ChannelReport : public SessionReport {
     // The table goes as it is, after the event's head: an event's size takes 32 bits, and a run
     // whose names do not fit sends none (its cases then go with their names).
     std::size_t entryBytes = selected_.Size() * sizeof(ReportNames::Entry);
-    std::size_t unitBytes = selected_.Units().size() * sizeof(char16_t);
+    std::size_t unitBytes = selected_.UnitCount() * sizeof(char16_t);
     if (entryBytes + unitBytes > kLongestTable) {
       selected_.Clear();
       entryBytes = unitBytes = 0;
     }
     encoder.Number(selected_.Size());
-    encoder.Number(selected_.Units().size());
+    encoder.Number(selected_.UnitCount());
     channel_->Send(encoder.Done(entryBytes + unitBytes));
-    channel_->Send(reinterpret_cast<const char*>(selected_.Entries().data()), entryBytes);
-    channel_->Send(reinterpret_cast<const char*>(selected_.Units().data()), unitBytes);
+    channel_->Send(reinterpret_cast<const char*>(selected_.Entries()), entryBytes);
+    channel_->Send(reinterpret_cast<const char*>(selected_.Units()), unitBytes);
   }
 
   void OnCaseStart(const Vorn::CaseName&) override { tee_->StartCapture(capture_); }

@@ -70,20 +70,31 @@ std::uint64_t Microseconds(std::chrono::nanoseconds time) {
   return time.count() < 0 ? 0 : static_cast<std::uint64_t>(time.count() + 500) / 1000;
 }
 
+// The decimal digits of 0 to 999, three by three.
+struct Triples {
+  char digits[3000];
+  constexpr Triples() : digits() {
+    for (int n = 0; n < 1000; ++n) {
+      digits[n * 3] = static_cast<char>('0' + n / 100);
+      digits[n * 3 + 1] = static_cast<char>('0' + n / 10 % 10);
+      digits[n * 3 + 2] = static_cast<char>('0' + n % 10);
+    }
+  }
+};
+constexpr Triples kTriples;
+
 }  // namespace
 
 char* XmlWriter::ShortSeconds(std::chrono::nanoseconds time, char* out) {
-  std::uint64_t micro = Microseconds(time);
+  const std::uint64_t micro = Microseconds(time);
   if (micro >= 1000000) return nullptr;
-  // "0." and three pairs of digits.
+  // "0." and the milliseconds and microseconds, three digits each.
+  const auto milli = static_cast<std::size_t>(micro / 1000);
+  const auto rest = static_cast<std::size_t>(micro % 1000);
   out[0] = '0';
   out[1] = '.';
-  for (int pair = 3; pair >= 1; --pair) {
-    const std::size_t two = static_cast<std::size_t>(micro % 100) * 2;
-    micro /= 100;
-    out[pair * 2] = kPairs[two];
-    out[pair * 2 + 1] = kPairs[two + 1];
-  }
+  std::memcpy(out + 2, kTriples.digits + milli * 3, 3);
+  std::memcpy(out + 5, kTriples.digits + rest * 3, 3);
   return out + 8;
 }
 
