@@ -47,8 +47,11 @@ enum : unsigned char { kRedirected = 1, kFormatChanged = 2 };
 
 // How many chunks a helper holds at once: the next is there when it ends one.
 constexpr std::size_t kChunksAhead = 2;
-// The most cases of a chunk.
+// The most cases of a chunk, and the most bytes of its message past its first case: the chunks a
+// helper holds fit in its pipe, so that dealing one never waits for a helper, which may itself
+// be waiting for the pool to read what it sent.
 constexpr std::size_t kMostPerChunk = 2048;
+constexpr std::size_t kMostChunkBytes = 16384;
 
 class Writer {
  public:
@@ -326,14 +329,19 @@ void WorkerPool::Deal(Helper& helper) {
   std::string message;
   Writer writer(message, kChunk);
   writer.Number(size);
-  for (std::size_t i = dealt_; i < dealt_ + size; ++i) {
-    writer.Number(i);
-    writer.Text(names_[i].qualifiedName);
-    state_[i] = kDealt;
-    helper.dealt.push_back(i);
+  std::size_t end = dealt_;
+  while (end < dealt_ + size && (end == dealt_ || message.size() < kMostChunkBytes)) {
+    writer.Number(end);
+    writer.Text(names_[end].qualifiedName);
+    state_[end] = kDealt;
+    helper.dealt.push_back(end);
+    ++end;
   }
+  // The count goes first; it is known once the chunk is full.
+  const std::uint64_t count = end - dealt_;
+  std::memcpy(&message[5], &count, 8);
   writer.Done();
-  dealt_ += size;
+  dealt_ = end;
   ++helper.chunks;
   if (!SendAll(helper.process.Out(), message)) {
     helper.ended = true;

@@ -22,7 +22,7 @@ endif()
 # where standard error is not compared whole and no shell sets the scene, PREFIX.NAME.with_reports
 # runs the same once more with --junit and --slowest, which must change neither the standard
 # output nor the status, and validates its report. PREFIX.NAME.jobs4 runs the same once more
-# with --jobs 4, checked against the same expected files, unless SERIAL says that the cases
+# with --jobs 4, checked against the same expected files but STDERR_EXPECTED, unless SERIAL says that the cases
 # depend on what other cases or earlier runs left in the process, which helpers do not share.
 # With VORN_UPDATE_EXPECTED=1 in the environment of ctest, a test whose outputs differ from the
 # expected files writes them there instead of failing (see tests/update-expected.cmake).
@@ -68,6 +68,9 @@ function(vorn_console_test name)
     return()
   endif()
   set(options --jobs 4 ${ARG_OPTIONS})
+  # Standard error is not compared whole: the helpers and the test process write to it side by
+  # side.
+  set(ARG_STDERR_EXPECTED)
   set(report)
   if(ARG_JUNIT)
     set(report ${CMAKE_CURRENT_BINARY_DIR}/${name}.jobs4.xml)
