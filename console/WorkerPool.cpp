@@ -8,11 +8,13 @@
 #include <streambuf>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <ConsolePlatform/Terminal.h>
 
 #include <Vorn/TestDriver.h>
 #include <Vorn/TestMacros.h>
+#include <Vorn/TestTags.h>
 #include <tessil/UTF16Stream.h>
 #include <tessil/UTF16String.h>
 #include "RunChannel.h"
@@ -31,7 +33,7 @@ template <typename Value>
 using NameMap = std::unordered_map<UTF16String, Value, NameHash>;
 
 // How a case of the run stands.
-enum State : unsigned char { kWaiting, kDealt, kSent, kHere };
+enum State : unsigned char { kWaiting, kDealt, kSent, kHere, kAlone };
 
 // The kinds of messages between the pool and a helper. Each is its size (4 bytes, itself
 // included), its kind, then its fields.
@@ -40,7 +42,11 @@ enum Kind : unsigned char {
   kCase,       // from a helper: one case, as it ended
   kHereCase,   // from a helper: a case it cannot give back, to be run by the worker
   kChunkDone,  // from a helper: it ran its chunk
+  kAloneCase,  // from a helper: a case that must run alone, to be run by the worker by itself
 };
+
+// The tag of a case that must run alone.
+constexpr std::string_view kSerialTag = "serial";
 
 // Flags of a kCase message.
 enum : unsigned char { kRedirected = 1, kFormatChanged = 2 };
@@ -322,7 +328,7 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
 void WorkerPool::OnRunEnd(const Vorn::RunSummary&) { active_ = false; }
 
 void WorkerPool::Deal(Helper& helper) {
-  if (helper.ended || dealt_ == names_.size()) return;
+  if (paused_ || helper.ended || dealt_ == names_.size()) return;
   const std::size_t left = names_.size() - dealt_;
   const std::size_t size =
       std::max<std::size_t>(1, std::min(kMostPerChunk, left / (3 * helpers_.size())));
@@ -396,8 +402,8 @@ void WorkerPool::Take(Helper& helper) {
     const std::uint64_t index = reader.Number();
     if (index >= state_.size() || state_[index] != kDealt) continue;
     helper.dealt.erase(std::find(helper.dealt.begin(), helper.dealt.end(), index));
-    if (kind == kHereCase) {
-      state_[index] = kHere;
+    if (kind == kHereCase || kind == kAloneCase) {
+      state_[index] = kind == kHereCase ? kHere : kAlone;
       continue;
     }
     std::unique_ptr<Sent> sent(new Sent);
@@ -445,6 +451,28 @@ void WorkerPool::RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& nam
       break;
     }
     Pump(-1);
+  }
+  if (state_[index] == kAlone) {
+    // No helper runs a case while it runs: the dealing waits until they are all done.
+    paused_ = true;
+    while (std::any_of(helpers_.begin(), helpers_.end(), [](const std::unique_ptr<Helper>& helper) {
+      return !helper->ended && helper->chunks != 0;
+    })) {
+      Pump(-1);
+    }
+    paused_ = false;
+    struct Resume {
+      WorkerPool* pool;
+      ~Resume() {
+        for (std::size_t round = 0; round < kChunksAhead; ++round) {
+          for (const auto& helper : pool->helpers_) {
+            if (helper->chunks < kChunksAhead) pool->Deal(*helper);
+          }
+        }
+      }
+    } resume{this};
+    testCase.Execute(context);
+    return;
   }
   if (state_[index] == kHere) {
     testCase.Execute(context);
@@ -502,6 +530,13 @@ void WorkerPool::Serve(const platform::HelperProcess& process) {
   pristine.imbue(tessil::UTF16Locale());
   driver->Context().SetTraceOut(stream);
   HelperListener listener(process.Out(), kept, stream, pristine);
+  // The cases that must run alone, which the worker runs itself; the helper runs the cases it is
+  // given by name, which no filter narrows.
+  driver->SetFilter(nullptr);
+  std::unordered_set<UTF16String, NameHash> alone;
+  for (const Vorn::CaseInfo& info : driver->EnumerateCases(UTF16String())) {
+    if (Vorn::TestTags::Has(info.tags, kSerialTag)) alone.insert(info.name.qualifiedName);
+  }
   std::string inbox;
   std::string done;
   Writer(done, kChunkDone).Done();
@@ -519,14 +554,25 @@ void WorkerPool::Serve(const platform::HelperProcess& process) {
       at += size;
       std::vector<UTF16String> names(static_cast<std::size_t>(reader.Number()));
       NameMap<std::uint32_t> indexes;
-      for (UTF16String& name : names) {
+      std::size_t taken = 0;
+      for (std::size_t i = 0; i < names.size(); ++i) {
         const auto index = static_cast<std::uint32_t>(reader.Number());
-        name = reader.Wide();
+        UTF16String name = reader.Wide();
+        if (!alone.empty() && alone.count(name) != 0) {
+          std::string message;
+          Writer writer(message, kAloneCase);
+          writer.Number(index);
+          writer.Done();
+          if (!SendAll(process.Out(), message)) std::_Exit(0);
+          continue;
+        }
         indexes.emplace(name, index);
+        names[taken++] = std::move(name);
       }
+      names.resize(taken);
       listener.Chunk(std::move(indexes));
       try {
-        driver->RunCases(names, {&listener});
+        if (!names.empty()) driver->RunCases(names, {&listener});
       } catch (...) {
       }
       listener.Rest();

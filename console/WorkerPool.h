@@ -69,6 +69,8 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   std::vector<unsigned char> state_;
   std::size_t dealt_ = 0;
   std::size_t replayed_ = 0;
+  // While a case that must run alone runs, no chunk is dealt.
+  bool paused_ = false;
   // The times of the case just replayed, if it was.
   bool took_ = false;
   std::uint64_t ticks_ = 0;
