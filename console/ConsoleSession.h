@@ -52,6 +52,8 @@ struct SessionOptions {
   // How many helper processes run the cases of each "test.run" line at once; 1 or less: none,
   // the line runs in this process.
   std::size_t jobs = 1;
+  // A crash is reported (see CrashReport); false in a process that exists to crash.
+  bool guardCrashes = true;
 };
 
 // Gives closed standard streams a stand-in, so that no file opened later receives the console's
