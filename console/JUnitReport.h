@@ -53,6 +53,17 @@ class JUnitReport : public SessionReport {
   void AddCase(const Vorn::CaseResult& result, ReportOutput* output);
   // The case the run was expected to meet next passed in time, writing nothing.
   void AddPassed(std::chrono::nanoseconds time);
+  // StartCase and AddPassed at once: the common event from a worker.
+  void AddNextPassed(std::chrono::nanoseconds time) {
+    running_ = started_++;
+    crashReady_ = false;
+    if (!open_) return;
+    ReportSuite& suite = model_.suites.back();
+    if (running_ >= suite.selected) return;
+    ReportCase& testCase = suite.cases.emplace_back();
+    testCase.name = running_;
+    testCase.time = time;
+  }
   void EndRun(const std::vector<Vorn::CaseName>& unrun);
 
   // Ends a console line: a run that did not end keeps the cases it ran.

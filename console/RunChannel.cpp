@@ -235,7 +235,7 @@ class ChannelReport : public SessionReport {
       std::memcpy(event, &size, 4);
       event[4] = static_cast<char>(kCasePassed);
       std::memcpy(event + 5, &duration, 8);
-      channel_->Send(event, sizeof event);
+      channel_->SendSmall(event);
       return;
     }
     ReportOutput written;
@@ -350,6 +350,19 @@ void RunChannelWriter::NoteCrash(const char* how) noexcept {
 
 void RunChannelWriter::Send(const std::string& event) { Send(event.data(), event.size()); }
 
+template <std::size_t N>
+void RunChannelWriter::SendSmall(const char (&event)[N]) {
+  const std::uint64_t end = written_ % capacity_;
+  if (forked || N > capacity_ - end ||
+      N > capacity_ - (written_ - block_->read.load(std::memory_order_acquire))) {
+    Send(event, N);
+    return;
+  }
+  std::memcpy(ring_ + end, event, N);
+  written_ += N;
+  block_->written.store(written_, std::memory_order_release);
+}
+
 void RunChannelWriter::Send(const char* data, std::size_t left) {
   if (forked) return;
   // Most events fit in the ring before its end, with room to spare: one copy.
@@ -404,8 +417,7 @@ void RunChannelReader::Drain(JUnitReport* report) {
       // The common event, taken at once.
       std::uint64_t duration = 0;
       std::memcpy(&duration, pending_.data() + at + 5, 8);
-      report->StartCase();
-      report->AddPassed(std::chrono::nanoseconds(static_cast<std::int64_t>(duration)));
+      report->AddNextPassed(std::chrono::nanoseconds(static_cast<std::int64_t>(duration)));
     } else {
       Apply(pending_.data() + at + 4, size - 4, *report);
     }

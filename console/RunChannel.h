@@ -64,6 +64,9 @@ class RunChannelWriter : public Vorn::TestListener {
   // Writes an encoded event to the ring, waiting while the ring is full.
   void Send(const std::string& event);
   void Send(const char* data, std::size_t size);
+  // The same for a small event of a size known here (defined where it is used).
+  template <std::size_t N>
+  void SendSmall(const char (&event)[N]);
 
   // Tells whether this process is a fork of the worker, which the channel ignores.
   static bool InFork();
