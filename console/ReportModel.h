@@ -109,7 +109,7 @@ class ReportNames : public Vorn::SelectedCaseVisitor {
     entry.start = units_.Size();
     entry.size = static_cast<std::uint32_t>(size);
     entry.nameLength = static_cast<std::uint32_t>(nameLength < size ? nameLength : size);
-    std::memcpy(units_.Extend(size), qualified, size * sizeof(char16_t));
+    if (size != 0) std::memcpy(units_.Extend(size), qualified, size * sizeof(char16_t));
   }
   void Add(const Vorn::CaseName& name) {
     Add(name.qualifiedName.data(), name.qualifiedName.size(), name.name.size());
@@ -129,8 +129,8 @@ class ReportNames : public Vorn::SelectedCaseVisitor {
   bool Is(std::size_t index, const UTF16String& qualified) const {
     const Entry& entry = entries_.Data()[index];
     return entry.size == qualified.size() &&
-           std::memcmp(units_.Data() + entry.start, qualified.data(),
-                       qualified.size() * sizeof(char16_t)) == 0;
+           (entry.size == 0 || std::memcmp(units_.Data() + entry.start, qualified.data(),
+                                           qualified.size() * sizeof(char16_t)) == 0);
   }
   // Returns name index as a CaseName.
   Vorn::CaseName Name(std::size_t index) const;

@@ -364,7 +364,7 @@ void RunChannelWriter::SendSmall(const char (&event)[N]) {
 }
 
 void RunChannelWriter::Send(const char* data, std::size_t left) {
-  if (forked) return;
+  if (forked || left == 0) return;
   // Most events fit in the ring before its end, with room to spare: one copy.
   const std::uint64_t end = written_ % capacity_;
   if (left <= capacity_ - end &&
