@@ -306,8 +306,15 @@ UTF16String ReportText(const std::string& narrow) {
 void RenderJUnit(const ReportModel& model, const platform::SpoolFile* spool, XmlWriter& out,
                  char16_t* readBuffer, std::size_t readUnits, const ReportCrash* crash) {
   if (model.suites.empty()) crash = nullptr;
+  // The counts of the first suites, kept for their own elements (the others are counted again).
+  constexpr std::size_t kKept = 8;
+  Counts kept[kKept];
   Counts total;
-  for (const ReportSuite& suite : model.suites) total.Add(CountsOf(suite));
+  for (std::size_t i = 0; i < model.suites.size(); ++i) {
+    const Counts counts = CountsOf(model.suites[i]);
+    if (i < kKept) kept[i] = counts;
+    total.Add(counts);
+  }
   if (crash != nullptr) total.Add(CountsOf(model.suites.back(), *crash));
   out.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites");
   out.Count("tests", total.tests);
@@ -315,9 +322,10 @@ void RenderJUnit(const ReportModel& model, const platform::SpoolFile* spool, Xml
   out.Count("errors", total.errors);
   out.Seconds("time", total.time);
   out.Raw(">\n");
-  for (const ReportSuite& suite : model.suites) {
+  for (std::size_t i = 0; i < model.suites.size(); ++i) {
+    const ReportSuite& suite = model.suites[i];
     const bool crashed = crash != nullptr && &suite == &model.suites.back();
-    Counts counts = CountsOf(suite);
+    Counts counts = i < kKept ? kept[i] : CountsOf(suite);
     if (crashed) counts.Add(CountsOf(suite, *crash));
     SuiteStart(out, suite, counts);
     for (const ReportCase& testCase : suite.cases) {

@@ -404,26 +404,59 @@ void RunChannelReader::Drain(JUnitReport* report) {
     const std::uint64_t at = read_ % capacity_;
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(written - read_, capacity_ - at));
-    if (report != nullptr) pending_.append(ring_ + at, count);
+    if (report != nullptr) Take(ring_ + at, count, *report);
     read_ += count;
+    // The worker may write over what was read only now.
+    block_->read.store(read_, std::memory_order_release);
   }
-  block_->read.store(read_, std::memory_order_release);
+}
+
+void RunChannelReader::Take(const char* data, std::size_t count, JUnitReport& report) {
+  if (!pending_.empty()) {
+    // First the event an earlier piece began: its size, then the rest of it.
+    std::size_t want = pending_.size() < 4 ? 4 - pending_.size() : 0;
+    std::size_t take = std::min(want, count);
+    pending_.append(data, take);
+    data += take;
+    count -= take;
+    if (pending_.size() >= 4) {
+      std::uint32_t size = 0;
+      std::memcpy(&size, pending_.data(), 4);
+      want = size > pending_.size() ? size - pending_.size() : 0;
+      take = std::min(want, count);
+      pending_.append(data, take);
+      data += take;
+      count -= take;
+    }
+    pending_.erase(0, ApplyEvents(pending_.data(), pending_.size(), report));
+  }
+  // The whole events of the piece are taken where they are; what is left of it waits.
+  if (pending_.empty()) {
+    const std::size_t took = ApplyEvents(data, count, report);
+    data += took;
+    count -= took;
+  }
+  pending_.append(data, count);
+}
+
+std::size_t RunChannelReader::ApplyEvents(const char* data, std::size_t count,
+                                          JUnitReport& report) {
   std::size_t at = 0;
-  while (pending_.size() - at >= 4) {
+  while (count - at >= 4) {
     std::uint32_t size = 0;
-    std::memcpy(&size, pending_.data() + at, 4);
-    if (size < 5 || pending_.size() - at < size) break;
-    if (size == kCasePassedSize && pending_[at + 4] == static_cast<char>(kCasePassed)) {
+    std::memcpy(&size, data + at, 4);
+    if (size < 5 || count - at < size) break;
+    if (size == kCasePassedSize && data[at + 4] == static_cast<char>(kCasePassed)) {
       // The common event, taken at once.
       std::uint64_t duration = 0;
-      std::memcpy(&duration, pending_.data() + at + 5, 8);
-      report->AddNextPassed(std::chrono::nanoseconds(static_cast<std::int64_t>(duration)));
+      std::memcpy(&duration, data + at + 5, 8);
+      report.AddNextPassed(std::chrono::nanoseconds(static_cast<std::int64_t>(duration)));
     } else {
-      Apply(pending_.data() + at + 4, size - 4, *report);
+      Apply(data + at + 4, size - 4, report);
     }
     at += size;
   }
-  pending_.erase(0, at);
+  return at;
 }
 
 void RunChannelReader::Apply(const char* data, std::size_t size, JUnitReport& report) {

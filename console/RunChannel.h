@@ -100,6 +100,10 @@ class RunChannelReader {
   bool Crashed(std::string& how) const;
 
  private:
+  // Takes in count bytes of the ring at data, applying each whole event to report.
+  void Take(const char* data, std::size_t count, JUnitReport& report);
+  // Applies the whole events at the start of count bytes at data; returns the bytes they took.
+  std::size_t ApplyEvents(const char* data, std::size_t count, JUnitReport& report);
   void Apply(const char* data, std::size_t size, JUnitReport& report);
 
   RunChannelBlock* block_;

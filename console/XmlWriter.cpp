@@ -66,37 +66,7 @@ const char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-std::uint64_t Microseconds(std::chrono::nanoseconds time) {
-  return time.count() < 0 ? 0 : static_cast<std::uint64_t>(time.count() + 500) / 1000;
-}
-
-// The decimal digits of 0 to 999, three by three.
-struct Triples {
-  char digits[3000];
-  constexpr Triples() : digits() {
-    for (int n = 0; n < 1000; ++n) {
-      digits[n * 3] = static_cast<char>('0' + n / 100);
-      digits[n * 3 + 1] = static_cast<char>('0' + n / 10 % 10);
-      digits[n * 3 + 2] = static_cast<char>('0' + n % 10);
-    }
-  }
-};
-constexpr Triples kTriples;
-
 }  // namespace
-
-char* XmlWriter::ShortSeconds(std::chrono::nanoseconds time, char* out) {
-  const std::uint64_t micro = Microseconds(time);
-  if (micro >= 1000000) return nullptr;
-  // "0." and the milliseconds and microseconds, three digits each.
-  const auto milli = static_cast<std::size_t>(micro / 1000);
-  const auto rest = static_cast<std::size_t>(micro % 1000);
-  out[0] = '0';
-  out[1] = '.';
-  std::memcpy(out + 2, kTriples.digits + milli * 3, 3);
-  std::memcpy(out + 5, kTriples.digits + rest * 3, 3);
-  return out + 8;
-}
 
 void XmlWriter::SecondsValue(std::chrono::nanoseconds time) {
   // Most times are below a second, written in place.

@@ -24,6 +24,19 @@ struct PlainTable {
 };
 inline constexpr PlainTable kPlain;
 
+// The decimal digits of 0 to 999, three by three.
+struct Triples {
+  char digits[3000];
+  constexpr Triples() : digits() {
+    for (int n = 0; n < 1000; ++n) {
+      digits[n * 3] = static_cast<char>('0' + n / 100);
+      digits[n * 3 + 1] = static_cast<char>('0' + n / 10 % 10);
+      digits[n * 3 + 2] = static_cast<char>('0' + n % 10);
+    }
+  }
+};
+inline constexpr Triples kTriples;
+
 }  // namespace xml_detail
 
 // Where a writer's bytes go.
@@ -133,9 +146,24 @@ class XmlWriter {
     }
     return out + count;
   }
+  // Returns the time in microseconds, rounded.
+  static std::uint64_t Microseconds(std::chrono::nanoseconds time) {
+    return time.count() < 0 ? 0 : static_cast<std::uint64_t>(time.count() + 500) / 1000;
+  }
   // Writes the time as SecondsValue does when it is below a second, in the 8 bytes at out, and
   // returns the end; otherwise returns null.
-  static char* ShortSeconds(std::chrono::nanoseconds time, char* out);
+  static char* ShortSeconds(std::chrono::nanoseconds time, char* out) {
+    const std::uint64_t micro = Microseconds(time);
+    if (micro >= 1000000) return nullptr;
+    // "0." and the milliseconds and microseconds, three digits each.
+    const auto milli = static_cast<std::size_t>(micro / 1000);
+    const auto rest = static_cast<std::size_t>(micro % 1000);
+    out[0] = '0';
+    out[1] = '.';
+    std::memcpy(out + 2, xml_detail::kTriples.digits + milli * 3, 3);
+    std::memcpy(out + 5, xml_detail::kTriples.digits + rest * 3, 3);
+    return out + 8;
+  }
 
  private:
   void AttributeStart(const char* name, std::size_t size) {

@@ -175,6 +175,9 @@ TEST(OutputTee, PassesEverythingOnAndKeepsOnlyTheCapturedStretch) {
 
   EXPECT_EQ(target.str(), u"before 1\nduring 2\n! after");
   EXPECT_EQ(captured.text, u"during 2\n!");
+  // A stretch during which nothing passed has no capture.
+  tee.StartCapture(capture);
+  EXPECT_EQ(tee.StopCapture(), nullptr);
 }
 
 // What a <system-out> holds for the units a case wrote, once captured and rendered.
