@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include <ConsolePlatform/Files.h>
+#include <ConsolePlatform/Helpers.h>
 #include <ConsolePlatform/Terminal.h>
 #include <Vorn/ExceptionDescription.h>
 #include <Vorn/TestDriver.h>
@@ -54,12 +55,23 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
     report_.reset(junit_);
   }
   if (report_) driver->AddListener(report_.get());
-  crash_.reset(new CrashReport(buffer_, junit_, options.junitPath, options.channel));
-  driver->AddListener(crash_.get());
+  if (options.guardCrashes) {
+    crash_.reset(new CrashReport(buffer_, junit_, options.junitPath, options.channel));
+    driver->AddListener(crash_.get());
+  }
+  if (options.jobs > 1 && platform::CanForkHelpers()) {
+    pool_.reset(new WorkerPool(options.jobs));
+    driver->AddListener(pool_.get());
+    driver->SetBodyRunner(pool_.get());
+  }
 }
 
 ConsoleSession::~ConsoleSession() {
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  if (pool_) {
+    driver->SetBodyRunner(nullptr);
+    driver->RemoveListener(pool_.get());
+  }
   driver->RemoveListener(crash_.get());
   crash_.reset();
   driver->RemoveListener(report_.get());
@@ -181,7 +193,10 @@ void ConsoleSession::ListCases(const std::string& path) {
 }
 
 void ConsoleSession::Invoke(const std::string& name, const std::function<void()>& command) {
+  // The helpers are forked before the run starts, between requests; a run without them runs here.
+  const bool pooled = pool_ && name == kRunCommand && pool_->Start();
   const bool threw = !Call(name, command);
+  if (pooled) pool_->Stop();
   results_.LineEnded();
   if (report_) report_->LineEnded();
   EndOutput(name, threw);
@@ -224,14 +239,17 @@ void ConsoleSession::RetryFailures() {
 }
 
 std::vector<CaseAttempt> ConsoleSession::RunAlone(const UTF16String& qualifiedName) {
-  // The run has a block of its own in the output; its events go to a recorder and the crash
-  // report only, and the case runs whatever the run options' filter takes.
+  // The run has a block of its own in the output; its events go to a recorder, the lines of its
+  // failed checks and the crash report only, and the case runs whatever the run options' filter
+  // takes.
   AttemptRecorder recorder;
+  FailedCheckLines checkLines(results_);
   const bool threw = !Call(kRunCommand, [&] {
     Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
     driver->Context().SetTraceOut(out_);
     // A supervisor still learns which case runs, so that it can name one that hangs or ends.
-    std::vector<Vorn::TestListener*> listeners{&recorder, crash_.get()};
+    std::vector<Vorn::TestListener*> listeners{&recorder, &checkLines};
+    if (crash_) listeners.push_back(crash_.get());
     if (options_.channel != nullptr) listeners.push_back(options_.channel);
     driver->RunCases({qualifiedName}, listeners);
   });

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <ConsolePlatform/Helpers.h>
 #include <ConsolePlatform/Supervision.h>
 #include <ConsolePlatform/Terminal.h>
 #include <Vorn/TestDriver.h>
@@ -18,6 +19,7 @@
 
 #include "ConsoleOptions.h"
 #include "ConsoleSession.h"
+#include "DeathCheckChild.h"
 #include "EscapedText.h"
 #include "Interactive.h"
 #include "ModuleLoader.h"
@@ -49,6 +51,8 @@ struct SessionSetting {
   std::chrono::seconds caseTimeout{0};
   std::chrono::seconds deadline{0};
   vorn_console::RoundReport* roundReport = nullptr;
+  // The child console of one death check, which exists to crash.
+  bool deathCheck = false;
 };
 
 // Tells of a check that a thread left behind by its case made after the case ended, on one line.
@@ -124,6 +128,8 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     sessionOptions.results.filter = filter ? &*filter : nullptr;
     sessionOptions.repeat = options.repeat;
     sessionOptions.retry = options.retry;
+    sessionOptions.jobs =
+        options.jobs != 0 ? options.jobs : vorn_console::platform::AvailableProcessors();
     if (options.shuffle || options.seed) {
       // A seed the user can give back to --seed.
       const std::uint64_t seed =
@@ -133,6 +139,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     }
     sessionOptions.results.retry = options.retry != 0;
     sessionOptions.channel = setting.channel;
+    sessionOptions.guardCrashes = !setting.deathCheck;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     running = &session;
     if (watchdog) Vorn::TestDriver::Instance()->AddListener(watchdog->Starts());
@@ -190,6 +197,13 @@ int main(int argc, char** argv) {
   if (const auto status = vorn_console::ParseOptions(arguments, options, std::cout, std::cerr)) {
     return *status;
   }
+  if (vorn_console::TakeDeathCheck(options)) {
+    SessionSetting setting;
+    setting.caseTimeout = std::chrono::seconds(options.timeoutSeconds);
+    setting.deathCheck = true;
+    return Run(options, setting);
+  }
+  vorn_console::OfferDeathCheckChildren(arguments);
   if (options.watch) {
     return vorn_console::RunWatch(
         {arguments, WatchOptionPositions(arguments), options.modules, options.lines.size()},
