@@ -39,6 +39,7 @@ class InternalAccess {
 
   static void SetTerminated(TestContext& context) { context.SetTerminated(); }
   static bool Terminated(const TestContext& context) { return context.Terminated(); }
+  static bool KeepGoing(const TestContext& context) { return context.KeepGoing(); }
   static void SetVerbose(TestContext& context, bool verbose) { context.SetVerbose(verbose); }
   static bool Verbose(const TestContext& context) { return context.Verbose(); }
 

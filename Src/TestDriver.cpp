@@ -93,6 +93,10 @@ void TestDriver::SetIncludeDisabled(bool include) { context_.SetIncludeDisabled(
 
 bool TestDriver::IncludeDisabled() const { return context_.IncludeDisabled(); }
 
+void TestDriver::SetKeepGoing(bool keepGoing) { context_.SetKeepGoing(keepGoing); }
+
+bool TestDriver::KeepGoing() const { return context_.KeepGoing(); }
+
 void TestDriver::SetShuffle(std::optional<std::uint64_t> seed) { shuffle_ = seed; }
 
 std::optional<std::uint64_t> TestDriver::Shuffle() const { return shuffle_; }

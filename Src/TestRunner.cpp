@@ -173,8 +173,10 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   if (thrown.kind != ErrorKind::kNone) {
     AppendThrownLine(log, thrown);
     Access::RecordFailure(*context_, qualifiedName);
-    // Only a plain failure lets the run go on.
-    if (thrown.kind != ErrorKind::kTestFailure) Access::SetTerminated(*context_);
+    // Only a plain failure lets the run go on, unless the driver keeps going after errors.
+    if (thrown.kind != ErrorKind::kTestFailure && !Access::KeepGoing(*context_)) {
+      Access::SetTerminated(*context_);
+    }
   }
   if (events_ != nullptr) {
     // The log text is formed once, for the events and for the trace stream.

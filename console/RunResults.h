@@ -30,6 +30,8 @@ struct ResultOptions {
   const SelectionFilter* filter = nullptr;
   // A case that fails by a check is run again: its failure counts once Settle says so.
   bool retry = false;
+  // An error fails its case only, and the run goes on (--keep-going).
+  bool keepGoing = false;
 };
 
 // Listens to every run of the session: raises the status for failed tests, for a run line that

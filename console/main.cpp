@@ -102,6 +102,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
   Vorn::SetLateFailureHandler(&ReportLateFailure);
   if (filter) Vorn::TestDriver::Instance()->SetFilter(&*filter);
   Vorn::TestDriver::Instance()->SetIncludeDisabled(options.includeDisabled);
+  Vorn::TestDriver::Instance()->SetKeepGoing(options.keepGoing);
   {
     // Hears of a case's end before the session's listeners, and of its start after them.
     vorn_console::ConsoleSession* running = nullptr;
@@ -132,6 +133,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
       sessionOptions.shuffleSeed = seed;
     }
     sessionOptions.results.retry = options.retry != 0;
+    sessionOptions.results.keepGoing = options.keepGoing;
     sessionOptions.channel = setting.channel;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     running = &session;

@@ -30,6 +30,9 @@ struct CaseInfo {
   int line = 0;
   // The case's tags as it gives them (TestTags::Tags), such as "[slow][db]"; empty for none.
   std::string tags;
+  // Whether the case must run alone, out of a parallel run: it carries the tag "[serial]"
+  // (TestTags::kSerial).
+  bool serial = false;
 };
 
 // The singleton that owns the root suite "root" and the one context, and carries out the listing
@@ -89,6 +92,13 @@ class TestDriver {
   VORNUNITTESTING_API void SetIncludeDisabled(bool include);
   // Tells whether requests take the disabled cases.
   VORNUNITTESTING_API bool IncludeDisabled() const;
+
+  // Makes an error in a case of every later run request (any exception other than a failed check)
+  // fail that case only: the run goes on with the next case, as after a failed check, and writes
+  // no "Test sequence terminated!". With false, as at first, an error ends the run.
+  VORNUNITTESTING_API void SetKeepGoing(bool keepGoing);
+  // Tells whether runs go on after an error.
+  VORNUNITTESTING_API bool KeepGoing() const;
 
   // Makes every later run request run the cases it takes in an order drawn from seed, shuffled
   // across the whole run rather than suite by suite: the same seed over the same cases gives the
