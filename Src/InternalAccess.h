@@ -1,6 +1,7 @@
 // The framework's one way into the members of the context and the driver that it does not export.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -72,6 +73,7 @@ class InternalAccess {
   static void AddTest(TestDriver& driver, Test* test) { driver.AddTest(test); }
   static TestSuite& Root(TestDriver& driver) { return driver.Root(); }
   static std::vector<TestListener*>& Listeners(TestDriver& driver) { return driver.listeners_; }
+  static std::optional<RunResume>& Resume(TestDriver& driver) { return driver.resume_; }
 
   // A context of its own, outside the driver, for code that drives a context or a visitor by
   // itself: the framework's tests and benchmarks. It is idle when built.

@@ -1,6 +1,7 @@
 // Running the selected test cases: timing, classification, logs and early stop.
 #include "TestRunner.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "InternalAccess.h"
 #include "MacroCase.h"
 #include "RunEvents.h"
+#include "RunOrder.h"
 #include "TestTimer.h"
 #include "Vorn/ExceptionDescription.h"
 #include "Vorn/TestFailure.h"
@@ -128,6 +130,41 @@ bool TestRunner::RunListed(TestCaseBase& testCase, const CaseName& name) {
   qualifiedName_.assign(name.qualifiedName);
   AnnounceAndRun(testCase, name.name);
   return !Access::Terminated(*context_);
+}
+
+std::size_t TestRunner::Resume(const RunOrder& order, const RunResume& resume) {
+  const std::size_t at = std::min(resume.at, order.names.size());
+  for (std::size_t i = 0; i < at; ++i) {
+    const UTF16String& name = order.names[i].qualifiedName;
+    const CaseOutcome outcome = i < resume.before.size() ? resume.before[i] : CaseOutcome::kPassed;
+    if (outcome == CaseOutcome::kPassed) {
+      Access::RecordPass(*context_, name);
+    } else if (outcome == CaseOutcome::kSkipped) {
+      Access::RecordSkip(*context_, name);
+    } else {
+      Access::RecordFailure(*context_, name);
+    }
+  }
+  if (at == order.names.size()) return at;
+  const CaseName& name = order.names[at];
+  SetPathOf(name.qualifiedName, name.name.size());
+  qualifiedName_.assign(name.qualifiedName);
+  TestLog& record = LogFor(qualifiedName_);
+  // Described as a Vorn::Exception would be: its text is the log's error line.
+  ExceptionDescription lost;
+  lost.kind = ErrorKind::kException;
+  lost.type = resume.lostType;
+  lost.what = resume.lost;
+  AppendThrownLine(record.log, lost);
+  Access::RecordFailure(*context_, qualifiedName_);
+  line_.clear();
+  record.log.AppendTo(line_);
+  if (events_ != nullptr) {
+    events_->CaseStarts(qualifiedName_, path_.size());
+    events_->CaseEnds(*order.cases[at], record, line_, lost, nullptr, false);
+  }
+  if (Access::Verbose(*context_)) WriteLine(context_->TraceOut(), line_);
+  return at + 1;
 }
 
 void TestRunner::AnnounceAndRun(TestCaseBase& testCase, const UTF16String& name) {

@@ -65,6 +65,12 @@ class RunResults : public Vorn::TestListener {
   // flaky, which standard error tells, and counts as passed) or not (it counts as failed).
   void Settle(const Vorn::CaseName& name, std::size_t failures, bool passed);
 
+  // Counts the runs of an earlier worker of the session as this session's own.
+  void AddTotals(std::uint64_t run, std::uint64_t failed) {
+    runTotal_ += run;
+    failedTotal_ += failed;
+  }
+
   // Returns how many cases the runs so far ran, and how many of them failed.
   std::uint64_t RunTotal() const { return runTotal_; }
   std::uint64_t FailedTotal() const { return failedTotal_; }

@@ -1,6 +1,7 @@
 // The process-wide test driver: the root suite, the context and the two requests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,19 @@ struct CaseInfo {
   // Whether the case must run alone, out of a parallel run: it carries the tag "[serial]"
   // (TestTags::kSerial).
   bool serial = false;
+};
+
+// The rest of a run that another process began and could not finish: that process ran the cases
+// before at, in the order the run meets them (which the same tree, selection, filter and shuffle
+// give again), and they ended as before tells, one outcome each; it ended itself during the case
+// at, as lost tells.
+struct RunResume {
+  std::size_t at = 0;
+  std::vector<CaseOutcome> before;
+  // The error line of the case at, UTF-8, such as "crashed: SIGSEGV (segmentation fault)", and
+  // the type its error has in the run's events ("crash").
+  std::string lost;
+  std::string lostType;
 };
 
 // The singleton that owns the root suite "root" and the one context, and carries out the listing
@@ -100,6 +114,14 @@ class TestDriver {
   // Tells whether runs go on after an error.
   VORNUNITTESTING_API bool KeepGoing() const;
 
+  // Makes the next run request finish the run that resume describes rather than run it afresh:
+  // no banner; the cases before resume.at count in the summary as they ended, neither run again
+  // nor told to the listeners; the case at resume.at is an error whose log is "Test: ", its
+  // qualified name and resume.lost, with no elapsed line; the cases after it run as in any run.
+  // The listeners hear OnRunStart (RunStart::ResumedAt tells resume.at), the case at resume.at
+  // and those after it, and OnRunEnd with the summary of the whole run. Set it between requests.
+  VORNUNITTESTING_API void ResumeNextRun(RunResume resume);
+
   // Makes every later run request run the cases it takes in an order drawn from seed, shuffled
   // across the whole run rather than suite by suite: the same seed over the same cases gives the
   // same order on every platform. Which cases run does not change, and the filter still sees them
@@ -133,6 +155,7 @@ class TestDriver {
   TestContext context_;
   std::vector<TestListener*> listeners_;
   std::optional<std::uint64_t> shuffle_;
+  std::optional<RunResume> resume_;
 };
 
 }  // namespace Vorn

@@ -155,6 +155,8 @@ bool ChildProcess::Start(const std::string& path, const std::vector<std::string>
     return false;
   }
   CloseHandle(info.hThread);
+  // A child started after another one ended reports through a pipe of its own.
+  if (state_->report != nullptr) CloseHandle(state_->report);
   state_->process = info.hProcess;
   state_->report = readEnd;
   state_->text.clear();
