@@ -54,8 +54,18 @@ std::string CaseExecution::NameOf(const CaseEntry& entry) {
   return name;
 }
 
-std::string CaseExecution::QualifiedName() const {
-  return Named(subcases_ != nullptr ? subcases_->CurrentPath() : std::string());
+std::string CaseExecution::QualifiedName() const { return Named(SubcasePath()); }
+
+std::string CaseExecution::SubcasePath() const {
+  return subcases_ != nullptr ? subcases_->CurrentPath() : std::string();
+}
+
+std::size_t CaseExecution::CountDeathCheck(const std::string& subcase) {
+  for (auto& counted : deathChecks_) {
+    if (counted.first == subcase) return counted.second++;
+  }
+  deathChecks_.emplace_back(subcase, 1);
+  return 0;
 }
 
 std::string CaseExecution::LeafName() const {

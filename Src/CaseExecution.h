@@ -1,7 +1,9 @@
 // The running execution of a macro-defined test case: its entry and its recorded expectations.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tessil/UTF16String.h>
@@ -40,7 +42,16 @@ class CaseExecution {
   // Returns the qualified name with the path of the deepest subcase this run entered.
   std::string LeafName() const;
 
+  // Returns the case's qualified name without a subcase path.
+  std::string CaseName() const { return NameOf(*entry_); }
+  // Returns the path of the subcases this run is inside, "outer/inner"; empty outside them.
+  std::string SubcasePath() const;
+
   SubcaseRuns* Subcases() const { return subcases_; }
+
+  // Returns how many death checks this run met before inside the subcase path, and counts one
+  // more.
+  std::size_t CountDeathCheck(const std::string& subcase);
 
   // Records the message of a failed expectation.
   void Record(UTF16String message);
@@ -57,6 +68,8 @@ class CaseExecution {
   SubcaseRuns* subcases_;
   CaseExecution* previous_;
   std::vector<UTF16String> recorded_;
+  // The death checks met per subcase path.
+  std::vector<std::pair<std::string, std::size_t>> deathChecks_;
 };
 
 // Returns the failure message ThrowTestFailure makes of text and function, read as UTF-8.

@@ -11,6 +11,7 @@
 #include <tessil/ChildRun.h>
 
 #include "CaseExecution.h"
+#include "Vorn/DeathChecks.h"
 #include "Vorn/TestFailure.h"
 #include "Vorn/TestListener.h"
 
@@ -83,6 +84,21 @@ void SetFailureMessage(const std::string& text, const std::string& function, con
 }
 
 std::atomic<LateFailureHandler> lateFailureHandler{nullptr};
+
+// Set by the host before a run: how a death check runs where no child can be forked, and in the
+// child of one death check, which one it runs and how.
+DeathCheckRunner deathCheckRunner = nullptr;
+DeathCheckSite deathCheckToRun;
+DeathStatementRunner deathStatementRunner = nullptr;
+
+// Returns where the death check that the running execution meets now stands, and counts it.
+DeathCheckSite SiteOf(CaseExecution& running) {
+  DeathCheckSite site;
+  site.caseName = running.CaseName();
+  site.subcase = running.SubcasePath();
+  site.index = running.CountDeathCheck(site.subcase);
+  return site;
+}
 
 // Tells the host of a failure of a case's body that its case did not see: made on another
 // thread while the case does not run. A check's still throws, into the thread's own code.
@@ -226,11 +242,26 @@ void CompareThrownText(const CheckInfo& check, const ExceptionDescription& throw
 }
 
 void CheckDeath(const CheckInfo& check, void (*run)(void*), void* statement, const char* pattern) {
-  const tessil::system::ChildEnd end = tessil::system::RunInChild(run, statement);
+  CaseExecution* running = CaseExecution::Current();
+  if (deathStatementRunner != nullptr) {
+    // The child of one death check runs that check's statement and no other.
+    if (running != nullptr) {
+      const DeathCheckSite site = SiteOf(*running);
+      if (site.caseName == deathCheckToRun.caseName && site.subcase == deathCheckToRun.subcase &&
+          site.index == deathCheckToRun.index) {
+        deathStatementRunner(run, statement);
+      }
+    }
+    return;
+  }
+  tessil::system::ChildEnd end = tessil::system::RunInChild(run, statement);
+  if (!end.ran && running != nullptr && deathCheckRunner != nullptr) {
+    end = deathCheckRunner(SiteOf(*running));
+  }
   std::string& text = ScratchTexts().text;
   text.assign(check.text);
   if (!end.ran) {
-    text += " (no child process could run it here)";
+    text += end.errors.empty() ? " (no child process could run it here)" : " (" + end.errors + ")";
     Report(check);
     return;
   }
@@ -296,6 +327,13 @@ void ReportThrown(const CheckInfo& check, const ExceptionDescription& thrown) {
 
 void SetLateFailureHandler(LateFailureHandler handler) {
   detail::lateFailureHandler.store(handler);
+}
+
+void SetDeathCheckRunner(DeathCheckRunner runner) { detail::deathCheckRunner = runner; }
+
+void SetDeathCheckToRun(const DeathCheckSite& site, DeathStatementRunner run) {
+  detail::deathCheckToRun = site;
+  detail::deathStatementRunner = run;
 }
 
 }  // namespace Vorn

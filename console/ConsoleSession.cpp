@@ -59,8 +59,10 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
     report_.reset(junit_);
   }
   if (report_) driver->AddListener(report_.get());
-  crash_.reset(new CrashReport(buffer_, junit_, options.junitPath, options.channel));
-  driver->AddListener(crash_.get());
+  if (options.guardCrashes) {
+    crash_.reset(new CrashReport(buffer_, junit_, options.junitPath, options.channel));
+    driver->AddListener(crash_.get());
+  }
   if (options.resume != nullptr) {
     // What the runs of the workers before this one made of the session.
     const RunPosition& position = options.resume->position;
@@ -261,14 +263,17 @@ void ConsoleSession::RetryFailures() {
 }
 
 std::vector<CaseAttempt> ConsoleSession::RunAlone(const UTF16String& qualifiedName) {
-  // The run has a block of its own in the output; its events go to a recorder and the crash
-  // report only, and the case runs whatever the run options' filter takes.
+  // The run has a block of its own in the output; its events go to a recorder, the lines of its
+  // failed checks and the crash report only, and the case runs whatever the run options' filter
+  // takes.
   AttemptRecorder recorder;
+  FailedCheckLines checkLines(results_);
   const bool threw = !Call(kRunCommand, [&] {
     Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
     driver->Context().SetTraceOut(out_);
     // A supervisor still learns which case runs, so that it can name one that hangs or ends.
-    std::vector<Vorn::TestListener*> listeners{&recorder, crash_.get()};
+    std::vector<Vorn::TestListener*> listeners{&recorder, &checkLines};
+    if (crash_) listeners.push_back(crash_.get());
     if (options_.channel != nullptr) listeners.push_back(options_.channel);
     driver->RunCases({qualifiedName}, listeners);
   });

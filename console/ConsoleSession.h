@@ -53,6 +53,8 @@ struct SessionOptions {
   // With a seed, the session's Kth run (counted from 0, repeats included) runs its cases in the
   // order drawn from the seed plus K.
   std::optional<std::uint64_t> shuffleSeed;
+  // A crash is reported (see CrashReport); false in a process that exists to crash.
+  bool guardCrashes = true;
 };
 
 // Gives closed standard streams a stand-in, so that no file opened later receives the console's

@@ -66,16 +66,7 @@ void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
     *errors_ << "vorn-console: " << EscapedText(result.name.qualifiedName)
              << " redirected the output stream; it was put back after the case" << std::endl;
   }
-  if (!result.checks.empty()) {
-    // In the compilers' form, which editors and CI annotators follow to the check.
-    if (progress_) progress_->Erase();
-    for (const Vorn::FailedCheck& check : result.checks) {
-      *errors_ << check.file << ':' << check.line
-               << ": failure: " << EscapedText(result.name.qualifiedName) << ": "
-               << EscapedText(check.text) << '\n';
-    }
-    errors_->flush();
-  }
+  WriteFailedChecks(result);
   if (result.outcome == Vorn::CaseOutcome::kSkipped) {
     if (progress_) progress_->Erase();
     *errors_ << "vorn-console: skipped: " << EscapedText(result.name.qualifiedName) << ": "
@@ -101,6 +92,18 @@ void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
   }
   slowest_.push_back(Timing{result.duration, order, result.name.qualifiedName});
   std::push_heap(slowest_.begin(), slowest_.end(), slower);
+}
+
+void RunResults::WriteFailedChecks(const Vorn::CaseResult& result) {
+  if (result.checks.empty()) return;
+  // In the compilers' form, which editors and CI annotators follow to the check.
+  if (progress_) progress_->Erase();
+  for (const Vorn::FailedCheck& check : result.checks) {
+    *errors_ << check.file << ':' << check.line
+             << ": failure: " << EscapedText(result.name.qualifiedName) << ": "
+             << EscapedText(check.text) << '\n';
+  }
+  errors_->flush();
 }
 
 void RunResults::Note(const Vorn::CaseResult& result) {

@@ -75,6 +75,10 @@ class RunResults : public Vorn::TestListener {
   std::uint64_t RunTotal() const { return runTotal_; }
   std::uint64_t FailedTotal() const { return failedTotal_; }
 
+  // Writes a line per failed check of the case in the compilers' form, "FILE:LINE: failure:
+  // root.S.c: TEXT", as the end of every case that the results hear does.
+  void WriteFailedChecks(const Vorn::CaseResult& result);
+
  private:
   struct Timing {
     std::chrono::nanoseconds duration;
@@ -99,6 +103,19 @@ class RunResults : public Vorn::TestListener {
   std::vector<Timing> slowest_;
   std::uint64_t order_ = 0;
   std::vector<Vorn::CaseName> retries_;
+};
+
+// Hears the cases of runs whose other events the results take no account of (the further
+// executions of --retry) and writes their failed checks as the results do. The results are not
+// owned and outlive it.
+class FailedCheckLines : public Vorn::TestListener {
+ public:
+  explicit FailedCheckLines(RunResults& results) : results_(&results) {}
+
+  void OnCaseEnd(const Vorn::CaseResult& result) override { results_->WriteFailedChecks(result); }
+
+ private:
+  RunResults* results_;
 };
 
 }  // namespace vorn_console

@@ -19,6 +19,7 @@
 
 #include "ConsoleOptions.h"
 #include "ConsoleSession.h"
+#include "DeathCheckChild.h"
 #include "EscapedText.h"
 #include "Interactive.h"
 #include "ModuleLoader.h"
@@ -53,6 +54,8 @@ struct SessionSetting {
   std::chrono::seconds caseTimeout{0};
   std::chrono::seconds deadline{0};
   vorn_console::RoundReport* roundReport = nullptr;
+  // The child console of one death check, which exists to crash.
+  bool deathCheck = false;
 };
 
 // Tells of a check that a thread left behind by its case made after the case ended, on one line.
@@ -143,6 +146,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     sessionOptions.results.keepGoing = options.keepGoing;
     sessionOptions.channel = setting.channel;
     sessionOptions.resume = setting.resume;
+    sessionOptions.guardCrashes = !setting.deathCheck;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     running = &session;
     if (watchdog) Vorn::TestDriver::Instance()->AddListener(watchdog->Starts());
@@ -220,6 +224,13 @@ int main(int argc, char** argv) {
   if (const auto status = vorn_console::ParseOptions(arguments, options, std::cout, std::cerr)) {
     return *status;
   }
+  if (vorn_console::TakeDeathCheck(options)) {
+    SessionSetting setting;
+    setting.caseTimeout = std::chrono::seconds(options.timeoutSeconds);
+    setting.deathCheck = true;
+    return Run(options, setting);
+  }
+  vorn_console::OfferDeathCheckChildren(arguments);
   if (options.watch) {
     return vorn_console::RunWatch(
         {arguments, WatchOptionPositions(arguments), options.modules, options.lines.size()},

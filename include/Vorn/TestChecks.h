@@ -344,9 +344,10 @@ void CompareNear(const CheckInfo& check, const A& a, const B& b, const T& tolera
     if (!vorn_detail_threw) ::Vorn::detail::ReportNotThrown(vorn_detail_check);                \
   } while (false)
 
-#define VORN_DETAIL_DEATH(kind, statement, pattern)                                 \
+// The text is spelled by the outer macro, before a macro in the statement (stderr) expands.
+#define VORN_DETAIL_DEATH(kind, text, statement, pattern)                           \
   do {                                                                              \
-    VORN_DETAIL_CHECK_INFO(kind, #statement " dies with " #pattern);                \
+    VORN_DETAIL_CHECK_INFO(kind, text);                                             \
     auto vorn_detail_statement = [&]() { statement; };                              \
     ::Vorn::detail::CheckDeath(                                                     \
         vorn_detail_check,                                                          \
@@ -401,9 +402,13 @@ void CompareNear(const CheckInfo& check, const A& a, const B& b, const T& tolera
 #define VORN_CHECK_NOTHROW(statement) VORN_DETAIL_NOTHROW(kCheck, statement)
 // Fails the case unless statement, run in a child process (forked on Linux), ends the child by a
 // signal or a non-zero exit status and its standard error matches pattern, a regular expression
-// (ECMAScript) searched for anywhere in it. Where no child can be forked (Windows), it fails.
-#define VORN_CHECK_DEATH(statement, pattern) VORN_DETAIL_DEATH(kCheck, statement, pattern)
-#define VORN_EXPECT_DEATH(statement, pattern) VORN_DETAIL_DEATH(kExpectation, statement, pattern)
+// (ECMAScript) searched for anywhere in it. Where no child can be forked (Windows), a host that
+// offers it (vorn-console) runs the case again in a child process of its own up to this check,
+// and the check's statement there; without one the check fails.
+#define VORN_CHECK_DEATH(statement, pattern) \
+  VORN_DETAIL_DEATH(kCheck, #statement " dies with " #pattern, statement, pattern)
+#define VORN_EXPECT_DEATH(statement, pattern) \
+  VORN_DETAIL_DEATH(kExpectation, #statement " dies with " #pattern, statement, pattern)
 // Fails the case unless statement throws something whose message is text (UTF-8): what() of a
 // standard exception, What() of a Vorn::Exception, the message of a TestFailure.
 #define VORN_CHECK_THROWS_WITH(statement, text) VORN_DETAIL_THROWS_WITH(kCheck, statement, text)

@@ -61,7 +61,8 @@
 //
 // Typed cases. VORN_TEST_TYPES("Parser.Numbers", Zero, int, long, std::string) { ... } makes one
 // case per type, named by the type as written: root.Parser.Numbers.Zero<int> and so on; the body
-// sees its type as TypeParam.
+// sees its type as TypeParam. Tags follow the types when these are in parentheses:
+// VORN_TEST_TYPES("Parser.Numbers", Zero, (int, long), "[slow]").
 //
 // Subcases. VORN_SUBCASE("name") { ... } blocks inside a body: the body runs once per leaf
 // subcase, every run entering one path of nested subcases, so that the code around the blocks is
@@ -352,7 +353,7 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
   void id::vorn_row_test([[maybe_unused]] ::Vorn::TestContext& context,                      \
                          [[maybe_unused]] const vorn_detail_row& row)
 
-#define VORN_DETAIL_TEST_TYPES(id, path, Name, ...)                                                \
+#define VORN_DETAIL_TEST_TYPES(id, marks, path, Name, tags, ...)                                   \
   VORN_DETAIL_CHECK_PATH(path);                                                                    \
   namespace {                                                                                      \
   namespace id {                                                                                   \
@@ -361,7 +362,7 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
     static void Run(::Vorn::TestContext& context);                                                 \
   };                                                                                               \
   using vorn_detail_bodies = ::Vorn::detail::TypedBodies<vorn_detail_typed, __VA_ARGS__>;          \
-  VORN_DETAIL_ENTRY(path, #Name, &::Vorn::detail::RunTyped, 0, nullptr);                           \
+  VORN_DETAIL_ENTRY(path, #Name, &::Vorn::detail::RunTyped, marks, tags);                          \
   VORN_DETAIL_SITE;                                                                                \
   const ::Vorn::detail::CaseRegistration vorn_detail_registration(vorn_detail_entry, #__VA_ARGS__, \
                                                                   vorn_detail_bodies::kBodies);    \
@@ -370,10 +371,31 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
   template <typename TypeParam>                                                                    \
   void id::vorn_detail_typed::Run([[maybe_unused]] ::Vorn::TestContext& context)
 
+// The two forms of a typed case's types: listed flat after Name, or in parentheses, which tags
+// may follow. VORN_DETAIL_IS_PAREN(x) is 1 when x begins with a parenthesis, 0 otherwise.
+#define VORN_DETAIL_FIRST(first, ...) first
+#define VORN_DETAIL_SECOND(first, second, ...) second
+#define VORN_DETAIL_SECOND_OF(...) VORN_DETAIL_SECOND(__VA_ARGS__)
+#define VORN_DETAIL_PAREN_PROBE(...) ~, 1
+#define VORN_DETAIL_IS_PAREN(x) VORN_DETAIL_SECOND_OF(VORN_DETAIL_PAREN_PROBE x, 0, ~)
+#define VORN_DETAIL_UNPAREN(...) __VA_ARGS__
+#define VORN_DETAIL_TEST_TYPES_OF(...) VORN_DETAIL_TEST_TYPES(__VA_ARGS__)
+#define VORN_DETAIL_TYPES_LISTED(id, marks, path, Name, types, tags, ...) \
+  VORN_DETAIL_TEST_TYPES_OF(id, marks, path, Name, tags, VORN_DETAIL_UNPAREN types)
+#define VORN_DETAIL_TYPES_FORM_0(marks, path, Name, ...) \
+  VORN_DETAIL_TEST_TYPES(VORN_DETAIL_ID(), marks, path, Name, nullptr, __VA_ARGS__)
+#define VORN_DETAIL_TYPES_FORM_1(marks, path, Name, ...) \
+  VORN_DETAIL_TYPES_LISTED(VORN_DETAIL_ID(), marks, path, Name, __VA_ARGS__, nullptr, ~)
+#define VORN_DETAIL_ANY_TEST_TYPES(marks, path, Name, ...)                 \
+  VORN_DETAIL_CAT(VORN_DETAIL_TYPES_FORM_,                                 \
+                  VORN_DETAIL_IS_PAREN(VORN_DETAIL_FIRST(__VA_ARGS__, ~))) \
+  (marks, path, Name, __VA_ARGS__)
+
 // Defines one test case for each of the types listed after Name in the suite path, named
 // "Name<int>", "Name<std::string>" by each type as spelled; the body sees its type as TypeParam.
-#define VORN_TEST_TYPES(path, Name, ...) \
-  VORN_DETAIL_TEST_TYPES(VORN_DETAIL_ID(), path, Name, __VA_ARGS__)
+// With the types in parentheses, tags may follow them:
+// VORN_TEST_TYPES(path, Name, (int, long), "[slow]") gives every type's case the tags.
+#define VORN_TEST_TYPES(path, Name, ...) VORN_DETAIL_ANY_TEST_TYPES(0, path, Name, __VA_ARGS__)
 
 // Every macro below takes the case's tags, a string literal such as "[slow][db]", as an optional
 // last argument; these pick the form by the number of arguments.
@@ -423,6 +445,8 @@ using RowOf = Plain<decltype(*std::begin(std::declval<Table&>()))>;
 #define VORN_DISABLED_TEST_F(...) VORN_DETAIL_ANY_TEST_F(::Vorn::detail::kCaseDisabled, __VA_ARGS__)
 #define VORN_DISABLED_TEST_TABLE(...) \
   VORN_DETAIL_ANY_TEST_TABLE(::Vorn::detail::kCaseDisabled, __VA_ARGS__)
+#define VORN_DISABLED_TEST_TYPES(path, Name, ...) \
+  VORN_DETAIL_ANY_TEST_TYPES(::Vorn::detail::kCaseDisabled, path, Name, __VA_ARGS__)
 
 // A block of a case's body that some runs of the body enter: the body runs once for each leaf
 // subcase (one with no subcase inside it that runs), every run entering one path of nested

@@ -6,7 +6,7 @@
 //     Exceptions   Throws
 //     Skip         Skips, Hidden (disabled)
 //     Subcases     Stack
-//     Types        Zero<int>, Zero<std::string>
+//     Types        Zero<int|std::string>, [typed] Sized<char|short>, Hidden<int> (disabled)
 //     Death        Aborts, Lives
 //     Notes        Info, ThrowsWith, LongText
 //     Twice        Same, Same
@@ -70,5 +70,11 @@ VORN_TEST("Features.Notes", LongText) {
 
 VORN_TEST("Features.Twice", Same) {}
 VORN_TEST("Features.Twice", Same) { VORN_CHECK_EQ(2 + 2, 5); }
+
+// Tags and the disabled mark on typed cases; last in the file, which keeps the lines above.
+VORN_TEST_TYPES("Features.Types", Sized, (char, short), "[typed]") {
+  VORN_CHECK(sizeof(TypeParam) <= 2);
+}
+VORN_DISABLED_TEST_TYPES("Features.Types", Hidden, (int), "[typed]") { VORN_CHECK_EQ(1, 2); }
 
 }  // namespace

@@ -114,8 +114,12 @@ ChildProcess::~ChildProcess() {
   delete state_;
 }
 
-bool ChildProcess::Start(const std::string& path, const std::vector<std::string>& arguments,
-                         const std::string& channelVariable, std::string& error) {
+// Starts the program with the report pipe's write end inheritable: named in the environment
+// variable channelVariable, or, with captureErrors, as the child's standard error, standard input
+// and output then on the null device. variables ("NAME=VALUE") are set in the child's environment.
+bool ChildProcess::Launch(const std::string& path, const std::vector<std::string>& arguments,
+                          const std::string& channelVariable, bool captureErrors,
+                          const std::vector<std::string>& variables, std::string& error) {
   SECURITY_ATTRIBUTES inherit{};
   inherit.nLength = sizeof inherit;
   inherit.bInheritHandle = TRUE;
@@ -126,17 +130,38 @@ bool ChildProcess::Start(const std::string& path, const std::vector<std::string>
     return false;
   }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  HANDLE null = INVALID_HANDLE_VALUE;
+  if (captureErrors) {
+    null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, OPEN_EXISTING, 0, nullptr);
+  }
   std::wstring line;
   for (const std::string& argument : arguments) AppendQuoted(Wide(argument), line);
-  const std::wstring variable = Wide(channelVariable);
-  const std::wstring value = std::to_wstring(reinterpret_cast<std::uintptr_t>(writeEnd));
-  SetEnvironmentVariableW(variable.c_str(), value.c_str());
+  std::vector<std::wstring> names;
+  if (!captureErrors) {
+    names.push_back(Wide(channelVariable));
+    const std::wstring value = std::to_wstring(reinterpret_cast<std::uintptr_t>(writeEnd));
+    SetEnvironmentVariableW(names.back().c_str(), value.c_str());
+  }
+  for (const std::string& variable : variables) {
+    const std::size_t equals = variable.find('=');
+    names.push_back(Wide(variable.substr(0, equals)));
+    const std::wstring value =
+        Wide(equals == std::string::npos ? std::string() : variable.substr(equals + 1));
+    SetEnvironmentVariableW(names.back().c_str(), value.c_str());
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  if (captureErrors) {
+    startup.hStdInput = null;
+    startup.hStdOutput = null;
+    startup.hStdError = writeEnd;
+  } else {
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  }
   for (HANDLE standard : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
     if (standard != nullptr && standard != INVALID_HANDLE_VALUE) {
       SetHandleInformation(standard, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
@@ -147,8 +172,9 @@ bool ChildProcess::Start(const std::string& path, const std::vector<std::string>
   const BOOL started = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
                                       nullptr, &startup, &info);
   const DWORD code = GetLastError();
-  SetEnvironmentVariableW(variable.c_str(), nullptr);
+  for (const std::wstring& name : names) SetEnvironmentVariableW(name.c_str(), nullptr);
   CloseHandle(writeEnd);
+  if (null != INVALID_HANDLE_VALUE) CloseHandle(null);
   if (!started) {
     CloseHandle(readEnd);
     error = path + ": cannot be started: error " + std::to_string(code);
@@ -267,8 +293,9 @@ ChildProcess::~ChildProcess() {
   delete state_;
 }
 
-bool ChildProcess::Start(const std::string& path, const std::vector<std::string>& arguments,
-                         const std::string& channelVariable, std::string& error) {
+bool ChildProcess::Launch(const std::string& path, const std::vector<std::string>& arguments,
+                          const std::string& channelVariable, bool captureErrors,
+                          const std::vector<std::string>& variables, std::string& error) {
   int report[2];
   int failure[2];  // carries errno from a child whose exec failed
   if (!MakePipe(report)) {
@@ -281,22 +308,34 @@ bool ChildProcess::Start(const std::string& path, const std::vector<std::string>
     close(report[1]);
     return false;
   }
+  const int null = captureErrors ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
   // Everything the child needs is made before fork: after it only async-signal-safe calls.
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  const std::string prefix = channelVariable + "=";
-  const std::string channel = prefix + std::to_string(report[1]);
+  std::vector<std::string> added = variables;
+  if (!captureErrors) added.push_back(channelVariable + "=" + std::to_string(report[1]));
   std::vector<char*> envp;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) envp.push_back(*entry);
+    bool replaced = false;
+    for (const std::string& variable : added) {
+      const std::size_t name = variable.find('=') + 1;
+      replaced = replaced || std::strncmp(*entry, variable.c_str(), name) == 0;
+    }
+    if (!replaced) envp.push_back(*entry);
   }
-  envp.push_back(const_cast<char*>(channel.c_str()));
+  for (const std::string& variable : added) envp.push_back(const_cast<char*>(variable.c_str()));
   envp.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid == 0) {
-    fcntl(report[1], F_SETFD, 0);
+    if (captureErrors) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(report[1], 2);
+    } else {
+      fcntl(report[1], F_SETFD, 0);
+    }
     execve(path.c_str(), argv.data(), envp.data());
     const int code = errno;
     const ssize_t ignored = write(failure[1], &code, sizeof code);
@@ -306,6 +345,7 @@ bool ChildProcess::Start(const std::string& path, const std::vector<std::string>
   const int forkError = errno;
   close(report[1]);
   close(failure[1]);
+  if (null >= 0) close(null);
   if (pid < 0) {
     close(report[0]);
     close(failure[0]);
@@ -414,6 +454,18 @@ std::string ExecutablePath() {
 }
 
 #endif
+
+bool ChildProcess::Start(const std::string& path, const std::vector<std::string>& arguments,
+                         const std::string& channelVariable, std::string& error) {
+  return Launch(path, arguments, channelVariable, false, {}, error);
+}
+
+bool ChildProcess::StartCapturingErrors(const std::string& path,
+                                        const std::vector<std::string>& arguments,
+                                        const std::vector<std::string>& variables,
+                                        std::string& error) {
+  return Launch(path, arguments, std::string(), true, variables, error);
+}
 
 bool ReportChannel::Write(const std::string& text) {
   return fd_ >= 0 && WriteAll(fd_, text.data(), text.size());

@@ -149,6 +149,14 @@ void OnAbort(int) {
   std::raise(SIGABRT);
 }
 
+LONG WINAPI EndQuietly(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
+void EndQuietlyOnCrash() {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  SetUnhandledExceptionFilter(&EndQuietly);
+  std::signal(SIGABRT, SIG_DFL);
+}
+
 void Install() {
   overflowed = false;
   overflowStart = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -193,6 +201,10 @@ void OnSignal(int signal, siginfo_t*, void*) {
   // again from the same instruction.
   std::signal(signal, SIG_DFL);
   raise(signal);
+}
+
+void EndQuietlyOnCrash() {
+  for (const Handled& handled : kHandled) std::signal(handled.signal, SIG_DFL);
 }
 
 void Install() {
@@ -245,6 +257,8 @@ CrashGuard::~CrashGuard() {
 }
 
 bool CrashGuard::Active() { return installed; }
+
+void LetCrashesEndQuietly() { EndQuietlyOnCrash(); }
 
 bool WriteAllAfterCrash(int fd, const CrashPiece* pieces, std::size_t count) noexcept {
   bool written = true;

@@ -116,6 +116,20 @@ TEST(ChildProcess, GivesTheExitStatusAndWhatTheChildReported) {
   }
 }
 
+TEST(ChildProcess, KeepsWhatTheChildWritesToStandardErrorOnly) {
+  ChildProcess child;
+  std::string error;
+  // Standard input is at its end at once; what goes to standard output is lost.
+  ASSERT_TRUE(child.StartCapturingErrors(
+      "/bin/sh", {"sh", "-c", "read line; echo \"out $line\"; echo \"$ONE-$TWO\" >&2; exit 3"},
+      {"ONE=1", "TWO=a=b"}, error))
+      << error;
+  int status = -1;
+  ASSERT_TRUE(child.Wait(status));
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(child.Report(), "1-a=b\n");
+}
+
 TEST(ChildProcess, SaysWhyAProgramCannotStart) {
   ChildProcess child;
   std::string error;

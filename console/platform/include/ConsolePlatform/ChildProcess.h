@@ -9,8 +9,8 @@ namespace vorn_console {
 namespace platform {
 
 // A program started as a child process that shares the standard streams of this one, with a pipe
-// on which the child can report back (see OpenReportChannel). Destroying a child that still runs
-// waits for it.
+// on which the child can report back (see ReportChannel), or whose standard error is that pipe.
+// Destroying a child that still runs waits for it.
 class ChildProcess {
  public:
   ChildProcess();
@@ -23,6 +23,12 @@ class ChildProcess {
   // channel. Returns false and sets error when the program cannot be started.
   bool Start(const std::string& path, const std::vector<std::string>& arguments,
              const std::string& channelVariable, std::string& error);
+
+  // Starts the program as Start does, but with its standard input and output on the null device
+  // and its standard error as the report channel, so that Report returns what it wrote there; each
+  // of variables ("NAME=VALUE") is set in its environment.
+  bool StartCapturingErrors(const std::string& path, const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& variables, std::string& error);
 
   // Waits for the child to end and sets status to its exit status (128 plus the signal's number
   // for a child that a signal ended). Returns false, leaving the child running, when a living
@@ -40,6 +46,10 @@ class ChildProcess {
   std::string Report();
 
  private:
+  bool Launch(const std::string& path, const std::vector<std::string>& arguments,
+              const std::string& channelVariable, bool captureErrors,
+              const std::vector<std::string>& variables, std::string& error);
+
   struct State;
   State* state_;
 };

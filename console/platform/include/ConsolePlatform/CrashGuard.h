@@ -45,6 +45,12 @@ class CrashGuard {
   bool owner_ = false;
 };
 
+// Lets a crash from now on end this process as the system ends it, without a crash handler and,
+// on Windows, without the system's crash dialog: with the signal's default action, or with the
+// exception code as the exit status. For a process that exists to crash, such as a death check's
+// child; a CrashGuard made later takes the crashes again.
+void LetCrashesEndQuietly();
+
 // Writes the pieces, one after the other, to the file descriptor, as WriteAll does; safe in a
 // crash callback. Returns false when a write fails.
 bool WriteAllAfterCrash(int fd, const CrashPiece* pieces, std::size_t count) noexcept;
