@@ -74,6 +74,7 @@ class InternalAccess {
   static TestSuite& Root(TestDriver& driver) { return driver.Root(); }
   static std::vector<TestListener*>& Listeners(TestDriver& driver) { return driver.listeners_; }
   static std::optional<RunResume>& Resume(TestDriver& driver) { return driver.resume_; }
+  static BodyRunner* Bodies(const TestDriver& driver) { return driver.bodies_; }
 
   // A context of its own, outside the driver, for code that drives a context or a visitor by
   // itself: the framework's tests and benchmarks. It is idle when built.

@@ -99,6 +99,8 @@ bool TestDriver::KeepGoing() const { return context_.KeepGoing(); }
 
 void TestDriver::SetShuffle(std::optional<std::uint64_t> seed) { shuffle_ = seed; }
 
+void TestDriver::SetBodyRunner(BodyRunner* bodies) { bodies_ = bodies; }
+
 std::optional<std::uint64_t> TestDriver::Shuffle() const { return shuffle_; }
 
 void TestDriver::ResumeNextRun(RunResume resume) { resume_ = std::move(resume); }
@@ -183,7 +185,7 @@ void TestRequest::RunSelected(const UTF16String& shown,
         new RunEvents(listeners, Access::Root(driver_), context, order.get(), driver_.Shuffle()));
     events->RunStarts(shown, resume ? std::optional<std::size_t>(resume->at) : std::nullopt);
   }
-  TestRunner runner(context, events.get());
+  TestRunner runner(context, events.get(), Access::Bodies(driver_));
   if (order) {
     const std::size_t first = resume ? runner.Resume(*order, *resume) : 0;
     for (std::size_t i = first; i < order->cases.size(); ++i) {

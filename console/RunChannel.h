@@ -47,6 +47,10 @@ struct RunPosition {
   int status = 0;
   SessionCounts counts;
 };
+// Ends a fork that a case made and that came back into the session from the case named
+// qualifiedName: it must not run the rest of the session, write its output again or report
+// anything. Says so on standard error.
+[[noreturn]] void EndReturnedFork(const UTF16String& qualifiedName);
 
 // The worker's end of the channel, over a block it shares with the supervisor (not owned; it
 // outlives the writer). As a run listener it writes the name of each case before its body runs

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <ConsolePlatform/Helpers.h>
 #include <ConsolePlatform/Supervision.h>
 #include <ConsolePlatform/Terminal.h>
 #include <Vorn/TestDriver.h>
@@ -132,6 +133,8 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     sessionOptions.results.filter = filter ? &*filter : nullptr;
     sessionOptions.repeat = options.repeat;
     sessionOptions.retry = options.retry;
+    sessionOptions.jobs =
+        options.jobs != 0 ? options.jobs : vorn_console::platform::AvailableProcessors();
     if (setting.resume != nullptr) {
       // The worker before this one drew it and said it.
       sessionOptions.shuffleSeed = setting.resume->position.seed;
