@@ -71,6 +71,7 @@ class InternalAccess {
   static void AddTest(TestDriver& driver, Test* test) { driver.AddTest(test); }
   static TestSuite& Root(TestDriver& driver) { return driver.Root(); }
   static std::vector<TestListener*>& Listeners(TestDriver& driver) { return driver.listeners_; }
+  static BodyRunner* Bodies(const TestDriver& driver) { return driver.bodies_; }
 
   // A context of its own, outside the driver, for code that drives a context or a visitor by
   // itself: the framework's tests and benchmarks. It is idle when built.

@@ -38,6 +38,11 @@ class RunEvents {
   // Sends OnCaseStart for the case whose own name starts at nameStart within qualifiedName, and
   // starts the clock of its body.
   void CaseStarts(const UTF16String& qualifiedName, std::size_t nameStart);
+  // Sets the clock of the case in progress as if its body had started duration ago: the time its
+  // body took where it ran (BodyRunner).
+  void TookElsewhere(std::chrono::nanoseconds duration) {
+    caseStart_ = std::chrono::steady_clock::now() - duration;
+  }
   // Stops the clock and sends OnCaseEnd for the case just run, with its record, the whole text of
   // its log, what its body threw (kind kNone when it passed or skipped) and, for a case that
   // skipped itself, its reason (null otherwise); redirected tells that the body gave the trace

@@ -95,6 +95,8 @@ bool TestDriver::IncludeDisabled() const { return context_.IncludeDisabled(); }
 
 void TestDriver::SetShuffle(std::optional<std::uint64_t> seed) { shuffle_ = seed; }
 
+void TestDriver::SetBodyRunner(BodyRunner* bodies) { bodies_ = bodies; }
+
 std::optional<std::uint64_t> TestDriver::Shuffle() const { return shuffle_; }
 
 void TestDriver::AddTest(Test* test) { root_.AddTest(test); }
@@ -173,7 +175,7 @@ void TestRequest::RunSelected(const UTF16String& shown,
         new RunEvents(listeners, Access::Root(driver_), context, order.get(), driver_.Shuffle()));
     events->RunStarts(shown);
   }
-  TestRunner runner(context, events.get());
+  TestRunner runner(context, events.get(), Access::Bodies(driver_));
   if (order) {
     for (std::size_t i = 0; i < order->cases.size(); ++i) {
       if (!runner.RunListed(*order->cases[i], order->names[i])) break;

@@ -1,6 +1,7 @@
 // Running the selected test cases: timing, classification, logs and early stop.
 #include "TestRunner.h"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "MacroCase.h"
 #include "RunEvents.h"
 #include "TestTimer.h"
+#include "Vorn/BodyRunner.h"
 #include "Vorn/ExceptionDescription.h"
 #include "Vorn/TestFailure.h"
 
@@ -101,8 +103,8 @@ class RunnerLeaves : public detail::LeafEvents {
 
 }  // namespace
 
-TestRunner::TestRunner(TestContext& context, RunEvents* events)
-    : context_(&context), events_(events) {}
+TestRunner::TestRunner(TestContext& context, RunEvents* events, BodyRunner* bodies)
+    : context_(&context), events_(events), bodies_(bodies) {}
 
 TestRunner::~TestRunner() = default;
 
@@ -141,6 +143,19 @@ void TestRunner::AnnounceAndRun(TestCaseBase& testCase, const UTF16String& name)
   RunTest(testCase, qualifiedName_);
 }
 
+void TestRunner::RunBodyElsewhere(TestCaseBase& testCase, const UTF16String& qualifiedName) {
+  const CaseName name{qualifiedName, UTF16String(qualifiedName, path_.size(), UTF16String::npos)};
+  bodies_->RunBody(testCase, name, *context_);
+}
+
+void TestRunner::TakeTimesElsewhere(TestLog& record) {
+  std::uint64_t ticks = 0;
+  std::chrono::nanoseconds duration{0};
+  if (!bodies_->Took(ticks, duration)) return;
+  record.log.SetElapsed(ticks);
+  if (events_ != nullptr) events_->TookElsewhere(duration);
+}
+
 TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) { return logs_.Fresh(qualifiedName); }
 
 void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedName) {
@@ -157,7 +172,11 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   std::basic_streambuf<char16_t>* const buffer = out.rdbuf();
   try {
     TestTimer timer(record);
-    testCase.Execute(*context_);
+    if (bodies_ == nullptr) {
+      testCase.Execute(*context_);
+    } else {
+      RunBodyElsewhere(testCase, qualifiedName);
+    }
     Access::RecordPass(*context_, qualifiedName);
   } catch (const detail::CaseSkipped& skip) {
     // A case that skipped itself is neither passed nor failed; its log says why.
@@ -168,6 +187,8 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   } catch (...) {
     thrown = DescribeCurrentException();
   }
+  // What the body took where it ran replaces what the replay took here.
+  if (bodies_ != nullptr) TakeTimesElsewhere(record);
   const bool redirected = out.rdbuf() != buffer;
   if (redirected) out.rdbuf(buffer);
   if (thrown.kind != ErrorKind::kNone) {

@@ -10,15 +10,18 @@
 
 namespace Vorn {
 
+class BodyRunner;
 class RunEvents;
 
 // Runs every case the context selects: announces it, times its body, classifies what the body
 // throws, records the result in the context, prints the case's log, and stops the walk after an
 // error. The context is not owned and outlives the runner; the logs live as long as the runner.
-// With events, tells them of every case it runs; they are not owned and outlive the runner.
+// With events, tells them of every case it runs; with bodies, has them call the bodies in its
+// place. Neither is owned; both outlive the runner.
 class TestRunner : public TestQualifier {
  public:
-  explicit TestRunner(TestContext& context, RunEvents* events = nullptr);
+  explicit TestRunner(TestContext& context, RunEvents* events = nullptr,
+                      BodyRunner* bodies = nullptr);
   ~TestRunner() override;
 
   bool VisitEnter(TestSuite& suite) override;
@@ -36,10 +39,15 @@ class TestRunner : public TestQualifier {
   void AnnounceAndRun(TestCaseBase& testCase, const UTF16String& name);
   void RunTest(TestCaseBase& testCase, const UTF16String& qualifiedName);
   TestLog& LogFor(const UTF16String& qualifiedName);
+  // Has the body runner call or replay the body; then takes the times it tells, once the timer
+  // ended.
+  void RunBodyElsewhere(TestCaseBase& testCase, const UTF16String& qualifiedName);
+  void TakeTimesElsewhere(TestLog& record);
 
   TestLogIndex logs_;
   TestContext* context_;
   RunEvents* events_;
+  BodyRunner* bodies_;
   // Reused for every case, so that the walk allocates only what it keeps.
   UTF16String qualifiedName_;
   UTF16String line_;

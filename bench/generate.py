@@ -2,10 +2,11 @@
 """Writes one benchmark suite for one framework: N trivial test cases in suites of 100
 (S<s>.t<j>), 1,000 cases per translation unit, and a Makefile that builds it at -O2.
 
-Usage: generate.py FRAMEWORK N OUTDIR [--fail-every K]
+Usage: generate.py FRAMEWORK N OUTDIR [--fail-every K] [--busy-us U]
 FRAMEWORK is vorn (hand-written test classes and VORN_CHECK), vorn-macros (VORN_TEST and
 VORN_CHECK_EQ), gtest (TEST and EXPECT_EQ), doctest or catch2 (TEST_CASE and CHECK). With
---fail-every K, every K-th case fails its check (with the framework's own failure message)."""
+--fail-every K, every K-th case fails its check (with the framework's own failure message). With
+--busy-us U (vorn only), every case first busy-waits U microseconds on a steady clock."""
 
 import argparse
 import os
@@ -26,7 +27,7 @@ def case_check(framework, index, fail_every):
     return "CHECK(one * %d == %s);" % (index, expected)
 
 
-def unit_text(framework, unit, count, fail_every):
+def unit_text(framework, unit, count, fail_every, busy_us=0):
     first_suite = unit * UNIT_SIZE // SUITE_SIZE
     suites = range(first_suite, first_suite + (count + SUITE_SIZE - 1) // SUITE_SIZE)
     # A suite smaller than one suite of 100 (the start-up figure's one case) is one suite that
@@ -34,7 +35,17 @@ def unit_text(framework, unit, count, fail_every):
     per_suite = min(SUITE_SIZE, count)
     lines = []
     if framework == "vorn":
+        busy = []
+        if busy_us:
+            busy = [
+                "    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(%d);"
+                % busy_us,
+                "    while (std::chrono::steady_clock::now() < until) {",
+                "    }",
+            ]
         lines += [
+            "#include <chrono>",
+            "",
             "#include <Vorn/VornUnitTesting.h>",
             "",
             "namespace {",
@@ -44,7 +55,10 @@ def unit_text(framework, unit, count, fail_every):
             "class FunctionCase : public Vorn::TestCaseBase {",
             " public:",
             "  FunctionCase(const char* name, void (*body)()) : Vorn::TestCaseBase(name), body_(body) {}",
-            "  void Execute(Vorn::TestContext&) override { body_(); }",
+            "  void Execute(Vorn::TestContext&) override {",
+        ] + busy + [
+            "    body_();",
+            "  }",
             "",
             " private:",
             "  void (*body_)();",
@@ -111,13 +125,14 @@ def main():
     parser.add_argument("tests", type=int)
     parser.add_argument("outdir")
     parser.add_argument("--fail-every", type=int, default=0)
+    parser.add_argument("--busy-us", type=int, default=0)
     args = parser.parse_args()
     os.makedirs(args.outdir, exist_ok=True)
     units = []
     for unit in range((args.tests + UNIT_SIZE - 1) // UNIT_SIZE):
         count = min(UNIT_SIZE, args.tests - unit * UNIT_SIZE)
         name = "unit%04d.cpp" % unit
-        text = unit_text(args.framework, unit, count, args.fail_every)
+        text = unit_text(args.framework, unit, count, args.fail_every, args.busy_us)
         path = os.path.join(args.outdir, name)
         # An unchanged file keeps its object, so that a second run does not recompile.
         old = open(path).read() if os.path.exists(path) else None

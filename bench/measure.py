@@ -26,6 +26,8 @@ TITLES = {"gtest": "GoogleTest", "doctest": "doctest", "catch2": "Catch2", "vorn
 FAIL_SIZE = 10000
 FAIL_EVERY = 10
 SHARDS = 8
+# The helpers of the --jobs row.
+JOBS = 8
 # The start-up figure: a module (or a program) of one case, run whole.
 STARTUP_SIZE = 1
 
@@ -100,6 +102,8 @@ class Bench:
                 return [self.console, "--junit", report, "--module", module, "test.run"]
             if what == "shard":
                 return [self.console, "--shard", "0/%d" % SHARDS, "--module", module, "test.run"]
+            if what == "jobs":
+                return [self.console, "--jobs", str(JOBS), "--module", module, "test.run"]
             if what == "filter":
                 return [self.console, "--filter", "S5.*", "--module", module, "test.run"]
             line = {"all": "test.run", "suite": "test.run S5.", "list": "test.list"}[what]
@@ -269,6 +273,15 @@ def main():
         values = run_all[n]
         add("wall, run all, N=%d, ratio to the two-write floor" % n, "n",
             {f: v / values["line"] for f, v in values.items() if f != "line"})
+    # A full run with --jobs against the serial run, both on the same JOBS CPUs (all of them when
+    # there are fewer).
+    job_cpus = ",".join(map(str, cpus[-JOBS:]))
+    for n in all_sizes:
+        runs = args.runs if n < 1000000 else max(1, args.runs // 2)
+        serial = bench.wall(bench.command("vorn", n, "all"), runs, cpu=job_cpus)
+        parallel = bench.wall(bench.command("vorn", n, "jobs"), runs, cpu=job_cpus)
+        add("wall, run all, N=%d, vorn-console --jobs %d, ratio to serial" % (n, JOBS), "n",
+            {"vorn": parallel / serial})
     # A full run through vorn-console with a JUnit report, and through a host with no listener.
     for n in all_sizes:
         runs = args.runs if n < 1000000 else max(1, args.runs // 2)

@@ -74,6 +74,9 @@ const char kUsage[] =
     "                       each time a block of its own; one that then passes is reported as\n"
     "                       flaky on standard error and counts as passed; a test that ended\n"
     "                       the run with an error is not run again\n"
+    "  --jobs N             runs the tests of each \"test.run\" line in N processes at once,\n"
+    "                       forked after the modules are installed; 0: one per processor;\n"
+    "                       the output, the report and the status are those of a serial run\n"
     "  --include-disabled   takes the disabled tests too (VORN_DISABLED_TEST and its kin)\n"
     "\n"
     "A line's path selects first; then --exact, --exclude, --filter, --tag and --exclude-tag\n"
@@ -226,6 +229,8 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
              [&options](const std::string& text) { options.repeat = *ParseCount(text); });
   AddChecked(app, "--retry", "N", "a count", IsCount,
              [&options](const std::string& text) { options.retry = *ParseCount(text); });
+  AddChecked(app, "--jobs", "N", "a count", IsCount,
+             [&options](const std::string& text) { options.jobs = *ParseCount(text); });
 
   app.add_option("COMMAND-LINE", options.lines);
 }

@@ -64,6 +64,9 @@ struct ConsoleOptions {
   std::size_t repeat = 1;
   // How many more times a case that failed by a check runs alone until it passes.
   std::size_t retry = 0;
+  // How many processes run the cases of a run line at once; 0: one per processor the process
+  // may run on.
+  std::size_t jobs = 1;
   // Write the cases that the one line (a path) selects as JSON instead of running lines.
   bool listCases = false;
   // The qualified names of the cases to run in one request instead of lines.

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include <ConsolePlatform/Files.h>
+#include <ConsolePlatform/Helpers.h>
 #include <ConsolePlatform/Terminal.h>
 #include <Vorn/ExceptionDescription.h>
 #include <Vorn/TestDriver.h>
@@ -58,10 +59,19 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
     crash_.reset(new CrashReport(buffer_, junit_, options.junitPath, options.channel));
     driver->AddListener(crash_.get());
   }
+  if (options.jobs > 1 && platform::CanForkHelpers()) {
+    pool_.reset(new WorkerPool(options.jobs));
+    driver->AddListener(pool_.get());
+    driver->SetBodyRunner(pool_.get());
+  }
 }
 
 ConsoleSession::~ConsoleSession() {
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  if (pool_) {
+    driver->SetBodyRunner(nullptr);
+    driver->RemoveListener(pool_.get());
+  }
   driver->RemoveListener(crash_.get());
   crash_.reset();
   driver->RemoveListener(report_.get());
@@ -183,7 +193,10 @@ void ConsoleSession::ListCases(const std::string& path) {
 }
 
 void ConsoleSession::Invoke(const std::string& name, const std::function<void()>& command) {
+  // The helpers are forked before the run starts, between requests; a run without them runs here.
+  const bool pooled = pool_ && name == kRunCommand && pool_->Start();
   const bool threw = !Call(name, command);
+  if (pooled) pool_->Stop();
   results_.LineEnded();
   if (report_) report_->LineEnded();
   EndOutput(name, threw);

@@ -21,6 +21,7 @@
 #include "OutputTee.h"
 #include "RunResults.h"
 #include "SessionReport.h"
+#include "WorkerPool.h"
 
 namespace vorn_console {
 
@@ -48,6 +49,9 @@ struct SessionOptions {
   // With a seed, the session's Kth run (counted from 0, repeats included) runs its cases in the
   // order drawn from the seed plus K.
   std::optional<std::uint64_t> shuffleSeed;
+  // How many helper processes run the cases of each "test.run" line at once; 1 or less: none,
+  // the line runs in this process.
+  std::size_t jobs = 1;
   // A crash is reported (see CrashReport); false in a process that exists to crash.
   bool guardCrashes = true;
 };
@@ -149,6 +153,8 @@ class ConsoleSession {
   std::unique_ptr<SessionReport> report_;
   JUnitReport* junit_ = nullptr;
   std::unique_ptr<CrashReport> crash_;
+  // With jobs: the helpers of the run line in progress.
+  std::unique_ptr<WorkerPool> pool_;
 };
 
 }  // namespace vorn_console

@@ -264,6 +264,13 @@ class ChannelReport : public SessionReport {
 
 }  // namespace
 
+void EndReturnedFork(const UTF16String& qualifiedName) {
+  const std::string said = "vorn-console: a fork of the test process returned from " +
+                           tessil::utility::UTF16ToUTF8(qualifiedName) + "; it ends here\n";
+  platform::WriteAll(2, said.data(), said.size());
+  std::_Exit(kExitWorkerEnded);
+}
+
 RunChannelWriter::RunChannelWriter(void* block, std::size_t size)
     : block_(static_cast<RunChannelBlock*>(block)),
       ring_(static_cast<char*>(block) + kRingOffset),
@@ -284,15 +291,7 @@ void RunChannelWriter::OnCaseStart(const Vorn::CaseName& name) {
 }
 
 void RunChannelWriter::OnCaseEnd(const Vorn::CaseResult& result) {
-  if (forked) {
-    // A fork that a case made came back into the session: it must not run the rest of it, write
-    // its output again or report anything.
-    const std::string said = "vorn-console: a fork of the test process returned from " +
-                             tessil::utility::UTF16ToUTF8(result.name.qualifiedName) +
-                             "; it ends here\n";
-    platform::WriteAll(2, said.data(), said.size());
-    std::_Exit(kExitWorkerEnded);
-  }
+  if (forked) EndReturnedFork(result.name.qualifiedName);
   block_->ended.store(started_, std::memory_order_release);
 }
 

@@ -31,6 +31,11 @@ struct SessionCounts {
   bool modulesLoaded = true;
 };
 
+// Ends a fork that a case made and that came back into the session from the case named
+// qualifiedName: it must not run the rest of the session, write its output again or report
+// anything. Says so on standard error.
+[[noreturn]] void EndReturnedFork(const UTF16String& qualifiedName);
+
 // The worker's end of the channel, over a block it shares with the supervisor (not owned; it
 // outlives the writer). As a run listener it writes the name of each case before its body runs
 // and counts the cases that ended: plain stores to shared memory, no system call. MakeReport gives

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <ConsolePlatform/Helpers.h>
 #include <ConsolePlatform/Supervision.h>
 #include <ConsolePlatform/Terminal.h>
 #include <Vorn/TestDriver.h>
@@ -127,6 +128,8 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     sessionOptions.results.filter = filter ? &*filter : nullptr;
     sessionOptions.repeat = options.repeat;
     sessionOptions.retry = options.retry;
+    sessionOptions.jobs =
+        options.jobs != 0 ? options.jobs : vorn_console::platform::AvailableProcessors();
     if (options.shuffle || options.seed) {
       // A seed the user can give back to --seed.
       const std::uint64_t seed =

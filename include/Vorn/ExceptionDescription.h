@@ -37,6 +37,12 @@ struct ExceptionDescription {
   std::string what;
 };
 
+// What a replayed body throws (BodyRunner) in place of what the body threw where it ran: every
+// description of it is the description it carries.
+struct ReplayedThrow {
+  ExceptionDescription description;
+};
+
 namespace detail {
 
 // An exception as a handler caught it.
@@ -64,6 +70,8 @@ inline ExceptionDescription DescribeCurrentException(int depth = 0) {
                                  nullptr, depth};
   try {
     throw;
+  } catch (const ReplayedThrow& replayed) {
+    return replayed.description;
   } catch (const TestFailure& failure) {
     caught.kind = ErrorKind::kTestFailure;
     caught.object = &failure;

@@ -20,6 +20,8 @@ namespace detail {
 class InternalAccess;
 }  // namespace detail
 
+class BodyRunner;
+
 // A test case of the driver's tree, as an enumeration finds it.
 struct CaseInfo {
   CaseName name;
@@ -100,6 +102,11 @@ class TestDriver {
   // Returns the seed last set, or nothing.
   VORNUNITTESTING_API std::optional<std::uint64_t> Shuffle() const;
 
+  // Makes bodies call the bodies of the cases of every later run request in the runner's place;
+  // null, as at first, has the runner call them itself. The caller owns it and keeps it alive
+  // while it is set; Terminate forgets it with the driver. Set it between requests.
+  VORNUNITTESTING_API void SetBodyRunner(BodyRunner* bodies);
+
   // Makes listener receive the events of every later run request; adding it again changes
   // nothing. The caller owns the listener and removes it before destroying it; the driver forgets
   // it at Terminate. A change made during a run takes effect with the next run.
@@ -123,6 +130,7 @@ class TestDriver {
   TestContext context_;
   std::vector<TestListener*> listeners_;
   std::optional<std::uint64_t> shuffle_;
+  BodyRunner* bodies_ = nullptr;
 };
 
 }  // namespace Vorn

@@ -64,7 +64,10 @@ set(required
   "typeinfo for Vorn::TestVisitor"
   "vtable for Vorn::TestVisitor"
   "typeinfo for Vorn::TestListener"
-  "vtable for Vorn::TestListener")
+  "vtable for Vorn::TestListener"
+  "Vorn::TestDriver::SetBodyRunner(Vorn::BodyRunner*)"
+  "typeinfo for Vorn::BodyRunner"
+  "vtable for Vorn::BodyRunner")
 foreach(name IN LISTS required)
   set(found FALSE)
   foreach(symbol IN LISTS symbols)

@@ -8,7 +8,7 @@ if(NOT VORN_XMLLINT)
   message(WARNING "xmllint not found (Debian: libxml2-utils): the console's report tests fail")
 endif()
 
-# vorn_console_test(NAME [EXPECTED FILE] EXIT_CODE N [STDIN FILE] [STDERR_REGEX RE]
+# vorn_console_test(NAME [EXPECTED FILE] EXIT_CODE N [STDIN FILE] [STDERR_REGEX RE] [SERIAL]
 #                   [STDERR_EXPECTED FILE] [SHELL SETUP] [READER COMMAND] [REPEAT TEXT COUNT]
 #                   [EMPTY_FILE FILE] [JUNIT FILE] [JUNIT_EXPECTED FILE] [JUNIT_RELATIVE]
 #                   [OPTIONS OPTION...] [MODULES FILE|TARGET...] [ARGS ARGUMENT...])
@@ -21,11 +21,13 @@ endif()
 # it passes the name alone, relative to the folder the console starts in); without it, and
 # where standard error is not compared whole and no shell sets the scene, PREFIX.NAME.with_reports
 # runs the same once more with --junit and --slowest, which must change neither the standard
-# output nor the status, and validates its report.
+# output nor the status, and validates its report. PREFIX.NAME.jobs4 runs the same once more
+# with --jobs 4, checked against the same expected files but STDERR_EXPECTED, unless SERIAL says that the cases
+# depend on what other cases or earlier runs left in the process, which helpers do not share.
 # With VORN_UPDATE_EXPECTED=1 in the environment of ctest, a test whose outputs differ from the
 # expected files writes them there instead of failing (see tests/update-expected.cmake).
 function(vorn_console_test name)
-  cmake_parse_arguments(ARG "JUNIT_RELATIVE"
+  cmake_parse_arguments(ARG "JUNIT_RELATIVE;SERIAL"
     "EXPECTED;EXIT_CODE;STDIN;STDERR_REGEX;STDERR_EXPECTED;SHELL;READER;EMPTY_FILE;JUNIT;JUNIT_EXPECTED"
     "MODULES;OPTIONS;ARGS;REPEAT" ${ARGN})
   set(prefix console)
@@ -60,6 +62,21 @@ function(vorn_console_test name)
       _vorn_console_add_test(${prefix}.${name}.with_reports "${options}" "${report}" OFF)
     endif()
   endif()
+  # PREFIX.NAME.jobs4: the same with --jobs 4, which must change neither the standard output, the
+  # status nor the report's cases.
+  if(ARG_SERIAL)
+    return()
+  endif()
+  set(options --jobs 4 ${ARG_OPTIONS})
+  # Standard error is not compared whole: the helpers and the test process write to it side by
+  # side.
+  set(ARG_STDERR_EXPECTED)
+  set(report)
+  if(ARG_JUNIT)
+    set(report ${CMAKE_CURRENT_BINARY_DIR}/${name}.jobs4.xml)
+    list(PREPEND options --junit ${report})
+  endif()
+  _vorn_console_add_test(${prefix}.${name}.jobs4 "${options}" "${report}" ON)
 endfunction()
 
 # The one test of vorn_console_test, with the caller's ARG_ variables.

@@ -1,0 +1,585 @@
+// The helpers of a run line, the chunks dealt to them, and the replay of what they sent.
+#include "WorkerPool.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ios>
+#include <streambuf>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <ConsolePlatform/Terminal.h>
+
+#include <Vorn/TestDriver.h>
+#include <Vorn/TestMacros.h>
+#include <Vorn/TestTags.h>
+#include <tessil/UTF16Stream.h>
+#include <tessil/UTF16String.h>
+#include "RunChannel.h"
+
+namespace vorn_console {
+namespace {
+
+// Hashes a qualified name.
+struct NameHash {
+  std::size_t operator()(const UTF16String& name) const {
+    return std::hash<std::u16string_view>()(std::u16string_view(name.data(), name.size()));
+  }
+};
+
+template <typename Value>
+using NameMap = std::unordered_map<UTF16String, Value, NameHash>;
+
+// How a case of the run stands.
+enum State : unsigned char { kWaiting, kDealt, kSent, kHere, kAlone };
+
+// The kinds of messages between the pool and a helper. Each is its size (4 bytes, itself
+// included), its kind, then its fields.
+enum Kind : unsigned char {
+  kChunk = 1,  // to a helper: the cases to run, each its index and its qualified name
+  kCase,       // from a helper: one case, as it ended
+  kHereCase,   // from a helper: a case it cannot give back, to be run by the worker
+  kChunkDone,  // from a helper: it ran its chunk
+  kAloneCase,  // from a helper: a case that must run alone, to be run by the worker by itself
+};
+
+// The tag of a case that must run alone.
+constexpr std::string_view kSerialTag = "serial";
+
+// Flags of a kCase message.
+enum : unsigned char { kRedirected = 1, kFormatChanged = 2 };
+
+// How many chunks a helper holds at once: the next is there when it ends one.
+constexpr std::size_t kChunksAhead = 2;
+// The most cases of a chunk, and the most bytes of its message past its first case: the chunks a
+// helper holds fit in its pipe, so that dealing one never waits for a helper, which may itself
+// be waiting for the pool to read what it sent.
+constexpr std::size_t kMostPerChunk = 2048;
+constexpr std::size_t kMostChunkBytes = 16384;
+
+class Writer {
+ public:
+  explicit Writer(std::string& out, Kind kind) : out_(&out) {
+    out.assign(4, '\0');
+    out.push_back(static_cast<char>(kind));
+  }
+  void Byte(unsigned value) { out_->push_back(static_cast<char>(value)); }
+  void Number(std::uint64_t value) { out_->append(reinterpret_cast<const char*>(&value), 8); }
+  void Text(const char16_t* text, std::size_t size) {
+    Number(size);
+    out_->append(reinterpret_cast<const char*>(text), size * sizeof(char16_t));
+  }
+  void Text(const UTF16String& text) { Text(text.data(), text.size()); }
+  void Text(const std::string& text) {
+    Number(text.size());
+    out_->append(text);
+  }
+  void Done() {
+    const auto size = static_cast<std::uint32_t>(out_->size());
+    std::memcpy(&(*out_)[0], &size, 4);
+  }
+
+ private:
+  std::string* out_;
+};
+
+class Reader {
+ public:
+  Reader(const char* data, std::size_t size) : at_(data), end_(data + size) {}
+  unsigned Byte() { return at_ < end_ ? static_cast<unsigned char>(*at_++) : 0; }
+  std::uint64_t Number() {
+    std::uint64_t value = 0;
+    if (end_ - at_ >= 8) {
+      std::memcpy(&value, at_, 8);
+      at_ += 8;
+    } else {
+      at_ = end_;
+    }
+    return value;
+  }
+  UTF16String Wide() {
+    const std::size_t size = Bounded(Number(), sizeof(char16_t));
+    UTF16String text(size, u'\0');
+    if (size != 0) std::memcpy(&text[0], at_, size * sizeof(char16_t));
+    at_ += size * sizeof(char16_t);
+    return text;
+  }
+  std::string Narrow() {
+    const std::size_t size = Bounded(Number(), 1);
+    std::string text(at_, size);
+    at_ += size;
+    return text;
+  }
+
+ private:
+  std::size_t Bounded(std::uint64_t count, std::size_t size) const {
+    const auto left = static_cast<std::uint64_t>(end_ - at_) / size;
+    return static_cast<std::size_t>(std::min(count, left));
+  }
+  const char* at_;
+  const char* end_;
+};
+
+// Writes the message whole to fd; false when the other side is gone.
+bool SendAll(int fd, const std::string& message) {
+  return platform::WriteAll(fd, message.data(), message.size());
+}
+
+// The trace stream of a helper: keeps what is written in memory.
+class KeptText : public std::basic_streambuf<char16_t> {
+ public:
+  UTF16String text;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+      text.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char16_t* data, std::streamsize count) override {
+    text.append(data, static_cast<std::size_t>(count));
+    return count;
+  }
+};
+
+// A buffer that drops what is written: a replayed body that gave the stream another buffer
+// leaves this one, which the runner replaces with its own.
+class Dropped : public std::basic_streambuf<char16_t> {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char16_t*, std::streamsize count) override { return count; }
+};
+
+// What a helper hears of the cases it runs: the start of each and how it ended, with what its
+// body wrote to the trace stream.
+class HelperListener : public Vorn::TestListener {
+ public:
+  HelperListener(int out, KeptText& kept, tessil::UTF16OutputStream& stream,
+                 const tessil::UTF16OutputStream& pristine)
+      : out_(out), kept_(&kept), stream_(&stream), pristine_(&pristine) {}
+
+  void Chunk(NameMap<std::uint32_t> indexes) {
+    indexes_ = std::move(indexes);
+    current_ = nullptr;
+  }
+
+  void OnCaseStart(const Vorn::CaseName& name) override {
+    const auto found = indexes_.find(name.qualifiedName);
+    if (found == indexes_.end()) return;
+    // A case with subcases starts again for each leaf: its first start counts.
+    if (current_ == &*found) return;
+    current_ = &*found;
+    start_ = kept_->text.size();
+    // Each body meets the stream as the run line found it.
+    stream_->copyfmt(*pristine_);
+    stream_->clear();
+  }
+
+  void OnCaseEnd(const Vorn::CaseResult& result) override {
+    if (platform::ProcessNumber() != helper_) EndReturnedFork(result.name.qualifiedName);
+    if (current_ == nullptr) return;
+    // A case with subcases ends leaf by leaf, each named after its leaf: the worker runs it.
+    const bool leaf = result.name.qualifiedName != current_->first;
+    const std::uint32_t index = current_->second;
+    indexes_.erase(current_->first);
+    current_ = nullptr;
+    if (leaf) {
+      SendHere(index);
+      kept_->text.clear();
+      return;
+    }
+    Writer writer(message_, kCase);
+    writer.Number(index);
+    writer.Byte(static_cast<unsigned>(result.outcome));
+    writer.Byte(static_cast<unsigned>(result.errorKind));
+    const bool changed =
+        stream_->rdstate() != std::ios_base::goodbit || stream_->flags() != pristine_->flags() ||
+        stream_->width() != pristine_->width() || stream_->precision() != pristine_->precision() ||
+        stream_->fill() != pristine_->fill();
+    writer.Byte((result.streamRedirected ? kRedirected : 0) | (changed ? kFormatChanged : 0));
+    writer.Number(result.elapsedTicks);
+    writer.Number(static_cast<std::uint64_t>(result.duration.count()));
+    writer.Text(result.errorType);
+    writer.Text(result.errorWhat);
+    writer.Text(result.outcome == Vorn::CaseOutcome::kSkipped ? result.message : UTF16String());
+    const std::size_t start = std::min(start_, kept_->text.size());
+    writer.Text(kept_->text.data() + start, kept_->text.size() - start);
+    if (changed) {
+      writer.Number(static_cast<std::uint64_t>(stream_->rdstate()));
+      writer.Number(static_cast<std::uint64_t>(stream_->flags()));
+      writer.Number(static_cast<std::uint64_t>(stream_->width()));
+      writer.Number(static_cast<std::uint64_t>(stream_->precision()));
+      writer.Number(static_cast<std::uint64_t>(stream_->fill()));
+    }
+    writer.Done();
+    kept_->text.clear();
+    if (!SendAll(out_, message_)) std::_Exit(0);
+  }
+
+  // Sends the cases of the chunk that did not run here as cases for the worker.
+  void Rest() {
+    for (const auto& left : indexes_) SendHere(left.second);
+    indexes_.clear();
+  }
+
+  void SendHere(std::uint32_t index) {
+    Writer writer(message_, kHereCase);
+    writer.Number(index);
+    writer.Done();
+    if (!SendAll(out_, message_)) std::_Exit(0);
+  }
+
+ private:
+  int out_;
+  long helper_ = platform::ProcessNumber();
+  KeptText* kept_;
+  tessil::UTF16OutputStream* stream_;
+  const tessil::UTF16OutputStream* pristine_;
+  NameMap<std::uint32_t> indexes_;
+  const std::pair<const UTF16String, std::uint32_t>* current_ = nullptr;
+  std::size_t start_ = 0;
+  std::string message_;
+};
+
+}  // namespace
+
+struct WorkerPool::Sent {
+  Vorn::CaseOutcome outcome = Vorn::CaseOutcome::kPassed;
+  Vorn::ErrorKind errorKind = Vorn::ErrorKind::kNone;
+  unsigned flags = 0;
+  std::uint64_t ticks = 0;
+  std::uint64_t duration = 0;
+  std::string errorType;
+  std::string errorWhat;
+  UTF16String skipReason;
+  UTF16String output;
+  std::uint64_t state = 0;
+  std::uint64_t format = 0;
+  std::uint64_t width = 0;
+  std::uint64_t precision = 0;
+  std::uint64_t fill = 0;
+};
+
+struct WorkerPool::Helper {
+  platform::HelperProcess process;
+  std::string inbox;
+  // The cases dealt to it that it has not sent yet.
+  std::vector<std::size_t> dealt;
+  std::size_t chunks = 0;
+  bool ended = false;
+};
+
+WorkerPool::WorkerPool(std::size_t helpers) : count_(helpers) {}
+
+WorkerPool::~WorkerPool() { Stop(); }
+
+bool WorkerPool::Start() {
+  Stop();
+  std::vector<const platform::HelperProcess*> started;
+  for (std::size_t i = 0; i < count_; ++i) {
+    std::unique_ptr<Helper> helper(new Helper);
+    std::string error;
+    switch (helper->process.Start(started, error)) {
+      case platform::HelperProcess::Role::kHelper:
+        Serve(helper->process);
+      case platform::HelperProcess::Role::kFailed:
+        i = count_;
+        break;
+      case platform::HelperProcess::Role::kParent:
+        started.push_back(&helper->process);
+        helpers_.push_back(std::move(helper));
+        break;
+    }
+  }
+  return !helpers_.empty();
+}
+
+void WorkerPool::Stop() {
+  helpers_.clear();
+  active_ = false;
+  names_.clear();
+  sent_.clear();
+  state_.clear();
+}
+
+void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
+  active_ = false;
+  if (helpers_.empty()) return;
+  names_ = start.SelectedCaseNames();
+  if (names_.size() < 2) return;
+  // Helpers tell the cases by name: a run that meets one name twice runs serially.
+  NameMap<std::size_t> seen;
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (!seen.emplace(names_[i].qualifiedName, i).second) return;
+  }
+  sent_.clear();
+  sent_.resize(names_.size());
+  state_.assign(names_.size(), kWaiting);
+  dealt_ = 0;
+  replayed_ = 0;
+  active_ = true;
+  for (std::size_t round = 0; round < kChunksAhead; ++round) {
+    for (const auto& helper : helpers_) Deal(*helper);
+  }
+}
+
+void WorkerPool::OnRunEnd(const Vorn::RunSummary&) { active_ = false; }
+
+void WorkerPool::Deal(Helper& helper) {
+  if (paused_ || helper.ended || dealt_ == names_.size()) return;
+  const std::size_t left = names_.size() - dealt_;
+  const std::size_t size =
+      std::max<std::size_t>(1, std::min(kMostPerChunk, left / (3 * helpers_.size())));
+  std::string message;
+  Writer writer(message, kChunk);
+  writer.Number(size);
+  std::size_t end = dealt_;
+  while (end < dealt_ + size && (end == dealt_ || message.size() < kMostChunkBytes)) {
+    writer.Number(end);
+    writer.Text(names_[end].qualifiedName);
+    state_[end] = kDealt;
+    helper.dealt.push_back(end);
+    ++end;
+  }
+  // The count goes first; it is known once the chunk is full.
+  const std::uint64_t count = end - dealt_;
+  std::memcpy(&message[5], &count, 8);
+  writer.Done();
+  dealt_ = end;
+  ++helper.chunks;
+  if (!SendAll(helper.process.Out(), message)) {
+    helper.ended = true;
+    for (std::size_t index : helper.dealt) state_[index] = kHere;
+    helper.dealt.clear();
+  }
+}
+
+void WorkerPool::Pump(int timeoutMs) {
+  std::vector<int> fds;
+  std::vector<Helper*> listened;
+  for (const auto& helper : helpers_) {
+    if (helper->ended) continue;
+    fds.push_back(helper->process.In());
+    listened.push_back(helper.get());
+  }
+  std::vector<bool> ready;
+  if (fds.empty() || !platform::WaitReadable(fds, timeoutMs, ready)) return;
+  char buffer[1 << 16];
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (!ready[i]) continue;
+    Helper& helper = *listened[i];
+    const long got = platform::ReadSome(fds[i], buffer, sizeof buffer);
+    if (got <= 0) {
+      // The helper ended, as in a crash: the worker runs what it did not send.
+      helper.ended = true;
+      for (std::size_t index : helper.dealt) {
+        if (state_[index] == kDealt) state_[index] = kHere;
+      }
+      helper.dealt.clear();
+      continue;
+    }
+    helper.inbox.append(buffer, static_cast<std::size_t>(got));
+    Take(helper);
+  }
+}
+
+void WorkerPool::Take(Helper& helper) {
+  std::size_t at = 0;
+  while (helper.inbox.size() - at >= 5) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, helper.inbox.data() + at, 4);
+    if (size < 5 || helper.inbox.size() - at < size) break;
+    Reader reader(helper.inbox.data() + at + 5, size - 5);
+    const auto kind = static_cast<unsigned char>(helper.inbox[at + 4]);
+    at += size;
+    if (kind == kChunkDone) {
+      --helper.chunks;
+      Deal(helper);
+      continue;
+    }
+    const std::uint64_t index = reader.Number();
+    if (index >= state_.size() || state_[index] != kDealt) continue;
+    helper.dealt.erase(std::find(helper.dealt.begin(), helper.dealt.end(), index));
+    if (kind == kHereCase || kind == kAloneCase) {
+      state_[index] = kind == kHereCase ? kHere : kAlone;
+      continue;
+    }
+    std::unique_ptr<Sent> sent(new Sent);
+    sent->outcome = static_cast<Vorn::CaseOutcome>(reader.Byte());
+    sent->errorKind = static_cast<Vorn::ErrorKind>(reader.Byte());
+    sent->flags = reader.Byte();
+    sent->ticks = reader.Number();
+    sent->duration = reader.Number();
+    sent->errorType = reader.Narrow();
+    sent->errorWhat = reader.Narrow();
+    sent->skipReason = reader.Wide();
+    sent->output = reader.Wide();
+    if ((sent->flags & kFormatChanged) != 0) {
+      sent->state = reader.Number();
+      sent->format = reader.Number();
+      sent->width = reader.Number();
+      sent->precision = reader.Number();
+      sent->fill = reader.Number();
+    }
+    sent_[index] = std::move(sent);
+    state_[index] = kSent;
+  }
+  helper.inbox.erase(0, at);
+}
+
+void WorkerPool::RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& name,
+                         Vorn::TestContext& context) {
+  took_ = false;
+  if (active_ &&
+      (replayed_ >= names_.size() || names_[replayed_].qualifiedName != name.qualifiedName)) {
+    // The run left the order it told: what is left runs here.
+    active_ = false;
+  }
+  if (!active_) {
+    testCase.Execute(context);
+    return;
+  }
+  const std::size_t index = replayed_++;
+  Pump(0);
+  while (state_[index] == kDealt || state_[index] == kWaiting) {
+    if (state_[index] == kWaiting &&
+        std::all_of(helpers_.begin(), helpers_.end(),
+                    [](const std::unique_ptr<Helper>& helper) { return helper->ended; })) {
+      state_[index] = kHere;
+      break;
+    }
+    Pump(-1);
+  }
+  if (state_[index] == kAlone) {
+    // No helper runs a case while it runs: the dealing waits until they are all done.
+    paused_ = true;
+    while (std::any_of(helpers_.begin(), helpers_.end(), [](const std::unique_ptr<Helper>& helper) {
+      return !helper->ended && helper->chunks != 0;
+    })) {
+      Pump(-1);
+    }
+    paused_ = false;
+    struct Resume {
+      WorkerPool* pool;
+      ~Resume() {
+        for (std::size_t round = 0; round < kChunksAhead; ++round) {
+          for (const auto& helper : pool->helpers_) {
+            if (helper->chunks < kChunksAhead) pool->Deal(*helper);
+          }
+        }
+      }
+    } resume{this};
+    testCase.Execute(context);
+    return;
+  }
+  if (state_[index] == kHere) {
+    testCase.Execute(context);
+    return;
+  }
+  const std::unique_ptr<Sent> sent = std::move(sent_[index]);
+  tessil::UTF16OutputStream& out = context.TraceOut();
+  if (!sent->output.empty()) {
+    out.write(sent->output.data(), static_cast<std::streamsize>(sent->output.size()));
+  }
+  if ((sent->flags & kFormatChanged) != 0) {
+    out.flags(static_cast<std::ios_base::fmtflags>(sent->format));
+    out.width(static_cast<std::streamsize>(sent->width));
+    out.precision(static_cast<std::streamsize>(sent->precision));
+    out.fill(static_cast<char16_t>(sent->fill));
+    out.setstate(static_cast<std::ios_base::iostate>(sent->state));
+  }
+  if ((sent->flags & kRedirected) != 0) {
+    static Dropped dropped;
+    out.rdbuf(&dropped);
+  }
+  took_ = true;
+  ticks_ = sent->ticks;
+  duration_ = std::chrono::nanoseconds(static_cast<std::int64_t>(sent->duration));
+  switch (sent->outcome) {
+    case Vorn::CaseOutcome::kPassed:
+      return;
+    case Vorn::CaseOutcome::kSkipped:
+      Vorn::detail::SkipCase(tessil::utility::UTF16ToUTF8(sent->skipReason).c_str());
+      return;
+    case Vorn::CaseOutcome::kFailed:
+    case Vorn::CaseOutcome::kError:
+      break;
+  }
+  throw Vorn::ReplayedThrow{
+      Vorn::ExceptionDescription{sent->errorKind, sent->errorType, sent->errorWhat}};
+}
+
+bool WorkerPool::Took(std::uint64_t& ticks, std::chrono::nanoseconds& duration) {
+  if (!took_) return false;
+  took_ = false;
+  ticks = ticks_;
+  duration = duration_;
+  return true;
+}
+
+void WorkerPool::Serve(const platform::HelperProcess& process) {
+  Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  driver->SetBodyRunner(nullptr);
+  driver->SetShuffle(std::nullopt);
+  KeptText kept;
+  tessil::UTF16OutputStream stream(&kept);
+  tessil::UTF16OutputStream pristine(nullptr);
+  stream.imbue(tessil::UTF16Locale());
+  pristine.imbue(tessil::UTF16Locale());
+  driver->Context().SetTraceOut(stream);
+  HelperListener listener(process.Out(), kept, stream, pristine);
+  // The cases that must run alone, which the worker runs itself; the helper runs the cases it is
+  // given by name, which no filter narrows.
+  driver->SetFilter(nullptr);
+  std::unordered_set<UTF16String, NameHash> alone;
+  for (const Vorn::CaseInfo& info : driver->EnumerateCases(UTF16String())) {
+    if (Vorn::TestTags::Has(info.tags, kSerialTag)) alone.insert(info.name.qualifiedName);
+  }
+  std::string inbox;
+  std::string done;
+  Writer(done, kChunkDone).Done();
+  char buffer[1 << 16];
+  while (true) {
+    const long got = platform::ReadSome(process.In(), buffer, sizeof buffer);
+    if (got <= 0) std::_Exit(0);
+    inbox.append(buffer, static_cast<std::size_t>(got));
+    std::size_t at = 0;
+    while (inbox.size() - at >= 5) {
+      std::uint32_t size = 0;
+      std::memcpy(&size, inbox.data() + at, 4);
+      if (size < 5 || inbox.size() - at < size) break;
+      Reader reader(inbox.data() + at + 5, size - 5);
+      at += size;
+      std::vector<UTF16String> names(static_cast<std::size_t>(reader.Number()));
+      NameMap<std::uint32_t> indexes;
+      std::size_t taken = 0;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto index = static_cast<std::uint32_t>(reader.Number());
+        UTF16String name = reader.Wide();
+        if (!alone.empty() && alone.count(name) != 0) {
+          std::string message;
+          Writer writer(message, kAloneCase);
+          writer.Number(index);
+          writer.Done();
+          if (!SendAll(process.Out(), message)) std::_Exit(0);
+          continue;
+        }
+        indexes.emplace(name, index);
+        names[taken++] = std::move(name);
+      }
+      names.resize(taken);
+      listener.Chunk(std::move(indexes));
+      try {
+        if (!names.empty()) driver->RunCases(names, {&listener});
+      } catch (...) {
+      }
+      listener.Rest();
+      if (!SendAll(process.Out(), done)) std::_Exit(0);
+    }
+    inbox.erase(0, at);
+  }
+}
+
+}  // namespace vorn_console

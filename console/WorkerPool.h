@@ -1,0 +1,80 @@
+// Running the cases of a run line in helper processes at once, and replaying each in the walk.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ConsolePlatform/Helpers.h>
+#include <Vorn/BodyRunner.h>
+#include <Vorn/TestListener.h>
+
+namespace vorn_console {
+
+// A pool of helper processes forked from the worker for one run line. Start forks them before
+// the run starts, so that each holds the installed tree as the worker does. As a listener the
+// pool learns the cases the run selects and deals them to the helpers in chunks, the next chunk
+// to the helper that is free; each helper runs its chunk as one run request and sends back, case
+// by case, what the body wrote and how it ended. As the body runner of the worker's own run,
+// which writes the banner, the cases' lines and logs, the summary and every event as a serial
+// run does, the pool replays each case in the run's order once its helper has sent it. A case
+// that no helper could give back (its helper ended, as in a crash, or it had subcases) runs in
+// the worker when the run reaches it, as it would serially. Runs the pool did not deal, such as
+// retries, run their bodies in the worker.
+class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
+ public:
+  explicit WorkerPool(std::size_t helpers);
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  ~WorkerPool() override;
+
+  // Forks the helpers for the next run; in a helper it never returns. Returns whether any
+  // helper runs: without one the run runs serially.
+  bool Start();
+  // Ends the helpers.
+  void Stop();
+
+  void OnRunStart(const Vorn::RunStart& start) override;
+  void OnRunEnd(const Vorn::RunSummary& summary) override;
+
+  void RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& name,
+               Vorn::TestContext& context) override;
+  bool Took(std::uint64_t& ticks, std::chrono::nanoseconds& duration) override;
+
+  // What a helper sent of one case.
+  struct Sent;
+
+ private:
+  struct Helper;
+
+  // Gives helper its next chunk of cases, if any are left.
+  void Deal(Helper& helper);
+  // Takes in what the helpers sent, waiting up to timeoutMs (negative: no limit) for something.
+  void Pump(int timeoutMs);
+  // Takes in the messages that helper's inbox holds whole.
+  void Take(Helper& helper);
+  // Runs the loop of a helper: chunks in, cases out, to the end of its pipe.
+  [[noreturn]] void Serve(const platform::HelperProcess& process);
+
+  std::size_t count_;
+  std::vector<std::unique_ptr<Helper>> helpers_;
+  // The run being dealt: its cases in the run's order, what was sent of each, where the dealing
+  // and the replay stand.
+  bool active_ = false;
+  std::vector<Vorn::CaseName> names_;
+  std::vector<std::unique_ptr<Sent>> sent_;
+  std::vector<unsigned char> state_;
+  std::size_t dealt_ = 0;
+  std::size_t replayed_ = 0;
+  // While a case that must run alone runs, no chunk is dealt.
+  bool paused_ = false;
+  // The times of the case just replayed, if it was.
+  bool took_ = false;
+  std::uint64_t ticks_ = 0;
+  std::chrono::nanoseconds duration_{0};
+};
+
+}  // namespace vorn_console

@@ -1,0 +1,61 @@
+// Helper processes that a worker forks to run part of its cases: the fork, the two pipes to it,
+// waiting on several of them, and how many processors the process may run on.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vorn_console {
+namespace platform {
+
+// Tells whether this system can fork helpers (POSIX); false on Windows.
+bool CanForkHelpers();
+
+// Returns how many processors this process may run on: the processors of its affinity set, at
+// least 1.
+std::size_t AvailableProcessors();
+
+// A fork of this process that shares its state as it was at the fork, with a pipe to it and one
+// from it. In the helper, crashes end the process with the default handling (no last words), and
+// the process ends when its parent ends. Destroying the object in the parent kills the helper and
+// waits for its end.
+class HelperProcess {
+ public:
+  enum class Role { kParent, kHelper, kFailed };
+
+  HelperProcess() = default;
+  HelperProcess(const HelperProcess&) = delete;
+  HelperProcess& operator=(const HelperProcess&) = delete;
+  ~HelperProcess();
+
+  // Forks the helper; returns kHelper in it, kParent here, and kFailed with error set when it
+  // could not be made. In the helper the descriptors of the helpers forked before, given in
+  // others, are closed.
+  Role Start(const std::vector<const HelperProcess*>& others, std::string& error);
+
+  // The descriptors to read from and write to the other side.
+  int In() const { return in_; }
+  int Out() const { return out_; }
+
+  // Kills the helper, if it runs, and waits for its end; closes the pipes.
+  void Stop();
+
+ private:
+  int pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+};
+
+// Returns the number of this process.
+long ProcessNumber();
+
+// Reads up to size bytes from fd; returns how many, 0 at its end, -1 on an error.
+long ReadSome(int fd, void* data, std::size_t size);
+
+// Waits up to timeoutMs milliseconds (negative: no limit) until one of fds can be read or has
+// ended; sets ready[i] for each such one and returns whether any is.
+bool WaitReadable(const std::vector<int>& fds, int timeoutMs, std::vector<bool>& ready);
+
+}  // namespace platform
+}  // namespace vorn_console
