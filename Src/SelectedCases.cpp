@@ -39,6 +39,7 @@ bool SelectedCases::Visit(TestCaseBase& testCase) {
       CaseInfo info;
       info.name = CaseName{qualifiedName_, name};
       info.tags = TestTags::Of(testCase);
+      info.serial = TestTags::IsSerial(info.tags);
       if (const auto* macroCase = dynamic_cast<const detail::MacroCase*>(&testCase)) {
         info.file = macroCase->Entry().file;
         info.line = macroCase->Entry().line;

@@ -65,6 +65,9 @@ class JUnitReport : public SessionReport {
     testCase.time = time;
   }
   void EndRun(const std::vector<Vorn::CaseName>& unrun);
+  // The run that a worker which ended left open goes on in another one, whose first case is the
+  // selected case at.
+  void ResumeRun(std::size_t at);
 
   // Ends a console line: a run that did not end keeps the cases it ran.
   void LineEnded() override;

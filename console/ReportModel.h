@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <ConsolePlatform/SpoolFile.h>
@@ -131,6 +132,10 @@ class ReportNames : public Vorn::SelectedCaseVisitor {
     return entry.size == qualified.size() &&
            (entry.size == 0 || std::memcmp(units_.Data() + entry.start, qualified.data(),
                                            qualified.size() * sizeof(char16_t)) == 0);
+  }
+  // Returns the qualified name of name index, valid while no name is added.
+  std::u16string_view View(std::size_t index) const {
+    return std::u16string_view(Qualified(index), QualifiedSize(index));
   }
   // Returns name index as a CaseName.
   Vorn::CaseName Name(std::size_t index) const;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ios>
+#include <optional>
 #include <streambuf>
 #include <string_view>
 #include <unordered_map>
@@ -14,7 +15,6 @@
 
 #include <Vorn/TestDriver.h>
 #include <Vorn/TestMacros.h>
-#include <Vorn/TestTags.h>
 #include <tessil/UTF16Stream.h>
 #include <tessil/UTF16String.h>
 #include "RunChannel.h"
@@ -44,9 +44,6 @@ enum Kind : unsigned char {
   kChunkDone,  // from a helper: it ran its chunk
   kAloneCase,  // from a helper: a case that must run alone, to be run by the worker by itself
 };
-
-// The tag of a case that must run alone.
-constexpr std::string_view kSerialTag = "serial";
 
 // Flags of a kCase message.
 enum : unsigned char { kRedirected = 1, kFormatChanged = 2 };
@@ -317,8 +314,11 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   sent_.clear();
   sent_.resize(names_.size());
   state_.assign(names_.size(), kWaiting);
-  dealt_ = 0;
-  replayed_ = 0;
+  // A run that finishes one an earlier test process began (--keep-going) runs the cases after
+  // the one that ended it.
+  const std::optional<std::size_t> resumedAt = start.ResumedAt();
+  dealt_ = resumedAt ? std::min(*resumedAt + 1, names_.size()) : 0;
+  replayed_ = dealt_;
   active_ = true;
   for (std::size_t round = 0; round < kChunksAhead; ++round) {
     for (const auto& helper : helpers_) Deal(*helper);
@@ -535,7 +535,7 @@ void WorkerPool::Serve(const platform::HelperProcess& process) {
   driver->SetFilter(nullptr);
   std::unordered_set<UTF16String, NameHash> alone;
   for (const Vorn::CaseInfo& info : driver->EnumerateCases(UTF16String())) {
-    if (Vorn::TestTags::Has(info.tags, kSerialTag)) alone.insert(info.name.qualifiedName);
+    if (info.serial) alone.insert(info.name.qualifiedName);
   }
   std::string inbox;
   std::string done;
