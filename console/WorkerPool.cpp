@@ -8,7 +8,6 @@
 #include <streambuf>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include <ConsolePlatform/Terminal.h>
 
@@ -38,11 +37,12 @@ enum State : unsigned char { kWaiting, kDealt, kSent, kHere, kAlone };
 // The kinds of messages between the pool and a helper. Each is its size (4 bytes, itself
 // included), its kind, then its fields.
 enum Kind : unsigned char {
-  kChunk = 1,  // to a helper: the cases to run, each its index and its qualified name
+  kChunk = 1,  // to a helper: the cases to run, the first's index and the end's
   kCase,       // from a helper: one case, as it ended
   kHereCase,   // from a helper: a case it cannot give back, to be run by the worker
   kChunkDone,  // from a helper: it ran its chunk
   kAloneCase,  // from a helper: a case that must run alone, to be run by the worker by itself
+  kNames,      // to a helper: the qualified names of the run's cases, in the run's order
 };
 
 // The tag of a case that must run alone.
@@ -53,11 +53,13 @@ enum : unsigned char { kRedirected = 1, kFormatChanged = 2 };
 
 // How many chunks a helper holds at once: the next is there when it ends one.
 constexpr std::size_t kChunksAhead = 2;
-// The most cases of a chunk, and the most bytes of its message past its first case: the chunks a
-// helper holds fit in its pipe, so that dealing one never waits for a helper, which may itself
-// be waiting for the pool to read what it sent.
-constexpr std::size_t kMostPerChunk = 2048;
-constexpr std::size_t kMostChunkBytes = 16384;
+// A chunk is the cases left over twice the helpers, but no less than the run's cases over this
+// many times the helpers: the end of a run is dealt finely, and a helper runs few chunks, each a
+// run request of its own that walks the tree.
+constexpr std::size_t kFinest = 8;
+// How many cases the worker replays between two looks at what the helpers sent, when it has the
+// next one already.
+constexpr std::size_t kLookEvery = 64;
 
 class Writer {
  public:
@@ -154,7 +156,7 @@ class Dropped : public std::basic_streambuf<char16_t> {
 
 // What a helper hears of the cases it runs: the start of each and how it ended, with what its
 // body wrote to the trace stream.
-class HelperListener : public Vorn::TestListener {
+class HelperListener : public Vorn::TestListener, public Vorn::BodyRunner {
  public:
   HelperListener(int out, KeptText& kept, tessil::UTF16OutputStream& stream,
                  const tessil::UTF16OutputStream& pristine)
@@ -177,16 +179,35 @@ class HelperListener : public Vorn::TestListener {
     stream_->clear();
   }
 
+  // Runs the body, but for a case that must run alone: the worker runs that one by itself.
+  void RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName&,
+               Vorn::TestContext& context) override {
+    if (Vorn::TestTags::Has(Vorn::TestTags::Of(testCase), kSerialTag)) {
+      alone_ = true;
+      return;
+    }
+    testCase.Execute(context);
+  }
+
   void OnCaseEnd(const Vorn::CaseResult& result) override {
     if (platform::ProcessNumber() != helper_) EndReturnedFork(result.name.qualifiedName);
     if (current_ == nullptr) return;
+    if (alone_) {
+      alone_ = false;
+      const std::uint32_t index = current_->second;
+      indexes_.erase(current_->first);
+      current_ = nullptr;
+      kept_->text.clear();
+      Send(kAloneCase, index);
+      return;
+    }
     // A case with subcases ends leaf by leaf, each named after its leaf: the worker runs it.
     const bool leaf = result.name.qualifiedName != current_->first;
     const std::uint32_t index = current_->second;
     indexes_.erase(current_->first);
     current_ = nullptr;
     if (leaf) {
-      SendHere(index);
+      Send(kHereCase, index);
       kept_->text.clear();
       return;
     }
@@ -220,12 +241,12 @@ class HelperListener : public Vorn::TestListener {
 
   // Sends the cases of the chunk that did not run here as cases for the worker.
   void Rest() {
-    for (const auto& left : indexes_) SendHere(left.second);
+    for (const auto& left : indexes_) Send(kHereCase, left.second);
     indexes_.clear();
   }
 
-  void SendHere(std::uint32_t index) {
-    Writer writer(message_, kHereCase);
+  void Send(Kind kind, std::uint32_t index) {
+    Writer writer(message_, kind);
     writer.Number(index);
     writer.Done();
     if (!SendAll(out_, message_)) std::_Exit(0);
@@ -240,6 +261,7 @@ class HelperListener : public Vorn::TestListener {
   NameMap<std::uint32_t> indexes_;
   const std::pair<const UTF16String, std::uint32_t>* current_ = nullptr;
   std::size_t start_ = 0;
+  bool alone_ = false;
   std::string message_;
 };
 
@@ -320,6 +342,15 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   dealt_ = 0;
   replayed_ = 0;
   active_ = true;
+  // The helpers wait for the names, so that these writes end; every later message is small.
+  std::string message;
+  Writer writer(message, kNames);
+  writer.Number(names_.size());
+  for (const Vorn::CaseName& name : names_) writer.Text(name.qualifiedName);
+  writer.Done();
+  for (const auto& helper : helpers_) {
+    if (!SendAll(helper->process.Out(), message)) helper->ended = true;
+  }
   for (std::size_t round = 0; round < kChunksAhead; ++round) {
     for (const auto& helper : helpers_) Deal(*helper);
   }
@@ -330,24 +361,18 @@ void WorkerPool::OnRunEnd(const Vorn::RunSummary&) { active_ = false; }
 void WorkerPool::Deal(Helper& helper) {
   if (paused_ || helper.ended || dealt_ == names_.size()) return;
   const std::size_t left = names_.size() - dealt_;
-  const std::size_t size =
-      std::max<std::size_t>(1, std::min(kMostPerChunk, left / (3 * helpers_.size())));
+  const std::size_t finest = std::max<std::size_t>(1, names_.size() / (kFinest * helpers_.size()));
+  const std::size_t size = std::min(left, std::max(finest, left / (2 * helpers_.size())));
   std::string message;
   Writer writer(message, kChunk);
-  writer.Number(size);
-  std::size_t end = dealt_;
-  while (end < dealt_ + size && (end == dealt_ || message.size() < kMostChunkBytes)) {
-    writer.Number(end);
-    writer.Text(names_[end].qualifiedName);
-    state_[end] = kDealt;
-    helper.dealt.push_back(end);
-    ++end;
-  }
-  // The count goes first; it is known once the chunk is full.
-  const std::uint64_t count = end - dealt_;
-  std::memcpy(&message[5], &count, 8);
+  writer.Number(dealt_);
+  writer.Number(dealt_ + size);
   writer.Done();
-  dealt_ = end;
+  for (std::size_t i = dealt_; i < dealt_ + size; ++i) {
+    state_[i] = kDealt;
+    helper.dealt.push_back(i);
+  }
+  dealt_ += size;
   ++helper.chunks;
   if (!SendAll(helper.process.Out(), message)) {
     helper.ended = true;
@@ -442,7 +467,7 @@ void WorkerPool::RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& nam
     return;
   }
   const std::size_t index = replayed_++;
-  Pump(0);
+  if (state_[index] < kSent || index % kLookEvery == 0) Pump(0);
   while (state_[index] == kDealt || state_[index] == kWaiting) {
     if (state_[index] == kWaiting &&
         std::all_of(helpers_.begin(), helpers_.end(),
@@ -530,13 +555,8 @@ void WorkerPool::Serve(const platform::HelperProcess& process) {
   pristine.imbue(tessil::UTF16Locale());
   driver->Context().SetTraceOut(stream);
   HelperListener listener(process.Out(), kept, stream, pristine);
-  // The cases that must run alone, which the worker runs itself; the helper runs the cases it is
-  // given by name, which no filter narrows.
-  driver->SetFilter(nullptr);
-  std::unordered_set<UTF16String, NameHash> alone;
-  for (const Vorn::CaseInfo& info : driver->EnumerateCases(UTF16String())) {
-    if (Vorn::TestTags::Has(info.tags, kSerialTag)) alone.insert(info.name.qualifiedName);
-  }
+  driver->SetBodyRunner(&listener);
+  std::vector<UTF16String> run;
   std::string inbox;
   std::string done;
   Writer(done, kChunkDone).Done();
@@ -552,24 +572,20 @@ void WorkerPool::Serve(const platform::HelperProcess& process) {
       if (size < 5 || inbox.size() - at < size) break;
       Reader reader(inbox.data() + at + 5, size - 5);
       at += size;
-      std::vector<UTF16String> names(static_cast<std::size_t>(reader.Number()));
-      NameMap<std::uint32_t> indexes;
-      std::size_t taken = 0;
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto index = static_cast<std::uint32_t>(reader.Number());
-        UTF16String name = reader.Wide();
-        if (!alone.empty() && alone.count(name) != 0) {
-          std::string message;
-          Writer writer(message, kAloneCase);
-          writer.Number(index);
-          writer.Done();
-          if (!SendAll(process.Out(), message)) std::_Exit(0);
-          continue;
-        }
-        indexes.emplace(name, index);
-        names[taken++] = std::move(name);
+      if (static_cast<unsigned char>(inbox[at - size + 4]) == kNames) {
+        run.resize(static_cast<std::size_t>(reader.Number()));
+        for (UTF16String& name : run) name = reader.Wide();
+        continue;
       }
-      names.resize(taken);
+      const std::size_t first = std::min<std::size_t>(reader.Number(), run.size());
+      const std::size_t end =
+          std::min<std::size_t>(std::max<std::size_t>(first, reader.Number()), run.size());
+      std::vector<UTF16String> names(run.begin() + static_cast<std::ptrdiff_t>(first),
+                                     run.begin() + static_cast<std::ptrdiff_t>(end));
+      NameMap<std::uint32_t> indexes;
+      for (std::size_t i = first; i < end; ++i) {
+        indexes.emplace(run[i], static_cast<std::uint32_t>(i));
+      }
       listener.Chunk(std::move(indexes));
       try {
         if (!names.empty()) driver->RunCases(names, {&listener});
