@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <ios>
 #include <streambuf>
 #include <string_view>
@@ -43,6 +44,7 @@ enum Kind : unsigned char {
   kChunkDone,  // from a helper: it ran its chunk
   kAloneCase,  // from a helper: a case that must run alone, to be run by the worker by itself
   kNames,      // to a helper: the qualified names of the run's cases, in the run's order
+  kSpawn,      // to the first helper: fork the others
 };
 
 // The tag of a case that must run alone.
@@ -57,6 +59,15 @@ constexpr std::size_t kChunksAhead = 2;
 // many times the helpers: the end of a run is dealt finely, and a helper runs few chunks, each a
 // run request of its own that walks the tree.
 constexpr std::size_t kFinest = 8;
+// A run of at least this many cases first runs its cases in the worker, until they took
+// kSampledTime or kSampledCases were run: the helpers take the rest only when those took at least
+// kWorthDealing each on average. Where each case takes less, dealing and replaying would cost the
+// worker more than the cases; a shorter run is dealt at once.
+constexpr std::size_t kSampledRuns = 1000;
+constexpr std::chrono::microseconds kSampledTime(1000);
+constexpr std::size_t kSampledCases = 64;
+constexpr std::chrono::microseconds kWorthDealing(20);
+
 // How many cases the worker replays between two looks at what the helpers sent, when it has the
 // next one already.
 constexpr std::size_t kLookEvery = 64;
@@ -287,8 +298,8 @@ struct WorkerPool::Sent {
 struct WorkerPool::Helper {
   platform::HelperProcess process;
   std::string inbox;
-  // The cases dealt to it that it has not sent yet.
-  std::vector<std::size_t> dealt;
+  // The chunks dealt to it that it has not ended, each its first case and its end.
+  std::deque<std::pair<std::size_t, std::size_t>> dealt;
   std::size_t chunks = 0;
   bool ended = false;
 };
@@ -299,27 +310,52 @@ WorkerPool::~WorkerPool() { Stop(); }
 
 bool WorkerPool::Start() {
   Stop();
-  std::vector<const platform::HelperProcess*> started;
+  std::string error;
   for (std::size_t i = 0; i < count_; ++i) {
     std::unique_ptr<Helper> helper(new Helper);
-    std::string error;
-    switch (helper->process.Start(started, error)) {
-      case platform::HelperProcess::Role::kHelper:
-        Serve(helper->process);
-      case platform::HelperProcess::Role::kFailed:
-        i = count_;
-        break;
-      case platform::HelperProcess::Role::kParent:
-        started.push_back(&helper->process);
-        helpers_.push_back(std::move(helper));
-        break;
-    }
+    if (!helper->process.Open(error)) break;
+    helpers_.push_back(std::move(helper));
   }
-  return !helpers_.empty();
+  if (helpers_.empty()) return false;
+  // One helper is forked before the run; it forks the others when the run is dealt, so that a
+  // run that is not pays for one fork alone.
+  std::vector<platform::HelperProcess*> everyone;
+  for (const auto& helper : helpers_) everyone.push_back(&helper->process);
+  switch (helpers_.front()->process.Fork(everyone, true, error)) {
+    case platform::HelperProcess::Role::kHelper:
+      Serve(0);
+    case platform::HelperProcess::Role::kFailed:
+      helpers_.clear();
+      return false;
+    case platform::HelperProcess::Role::kParent:
+      break;
+  }
+  for (std::size_t i = 1; i < helpers_.size(); ++i) helpers_[i]->process.CloseHelperEnds();
+  return true;
+}
+
+void WorkerPool::Spawn() {
+  std::vector<platform::HelperProcess*> everyone;
+  for (const auto& helper : helpers_) everyone.push_back(&helper->process);
+  for (std::size_t i = 1; i < helpers_.size(); ++i) {
+    std::string error;
+    // A helper that cannot be forked has its ends closed: the worker finds it ended.
+    if (helpers_[i]->process.Fork(everyone, false, error) ==
+        platform::HelperProcess::Role::kHelper) {
+      Serve(i);
+    }
+    helpers_[i]->process.CloseHelperEnds();
+  }
+}
+
+void WorkerPool::EndHelpers() {
+  // Killed all at once, so that they end side by side, then waited for.
+  for (const auto& helper : helpers_) helper->process.Kill();
+  helpers_.clear();
 }
 
 void WorkerPool::Stop() {
-  helpers_.clear();
+  EndHelpers();
   active_ = false;
   names_.clear();
   sent_.clear();
@@ -331,17 +367,33 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   if (helpers_.empty()) return;
   names_ = start.SelectedCaseNames();
   if (names_.size() < 2) return;
-  // Helpers tell the cases by name: a run that meets one name twice runs serially.
-  NameMap<std::size_t> seen;
-  for (std::size_t i = 0; i < names_.size(); ++i) {
-    if (!seen.emplace(names_[i].qualifiedName, i).second) return;
-  }
   sent_.clear();
   sent_.resize(names_.size());
   state_.assign(names_.size(), kWaiting);
   dealt_ = 0;
   replayed_ = 0;
   active_ = true;
+  sampled_ = 0;
+  sampledTime_ = std::chrono::nanoseconds(0);
+  sampling_ = names_.size() >= kSampledRuns;
+  if (!sampling_) DealFrom(0);
+}
+
+void WorkerPool::DealFrom(std::size_t first) {
+  // Helpers tell the cases by name: a run that meets one name twice runs here.
+  NameMap<std::size_t> seen;
+  for (std::size_t i = first; i < names_.size(); ++i) {
+    if (!seen.emplace(names_[i].qualifiedName, i).second) {
+      active_ = false;
+      EndHelpers();
+      return;
+    }
+  }
+  dealt_ = first;
+  std::fill(state_.begin(), state_.begin() + static_cast<std::ptrdiff_t>(first), kHere);
+  std::string spawn;
+  Writer(spawn, kSpawn).Done();
+  if (!SendAll(helpers_.front()->process.Out(), spawn)) helpers_.front()->ended = true;
   // The helpers wait for the names, so that these writes end; every later message is small.
   std::string message;
   Writer writer(message, kNames);
@@ -358,6 +410,23 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
 
 void WorkerPool::OnRunEnd(const Vorn::RunSummary&) { active_ = false; }
 
+void WorkerPool::Sampled(std::chrono::nanoseconds took) noexcept {
+  ++sampled_;
+  sampledTime_ += took;
+  if (sampledTime_ < kSampledTime && sampled_ < kSampledCases) return;
+  sampling_ = false;
+  try {
+    if (sampledTime_ >= kWorthDealing * sampled_) {
+      DealFrom(replayed_);
+      return;
+    }
+  } catch (...) {
+  }
+  // The rest runs here; the helpers end at once.
+  active_ = false;
+  EndHelpers();
+}
+
 void WorkerPool::Deal(Helper& helper) {
   if (paused_ || helper.ended || dealt_ == names_.size()) return;
   const std::size_t left = names_.size() - dealt_;
@@ -368,17 +437,22 @@ void WorkerPool::Deal(Helper& helper) {
   writer.Number(dealt_);
   writer.Number(dealt_ + size);
   writer.Done();
-  for (std::size_t i = dealt_; i < dealt_ + size; ++i) {
-    state_[i] = kDealt;
-    helper.dealt.push_back(i);
-  }
+  std::fill(state_.begin() + static_cast<std::ptrdiff_t>(dealt_),
+            state_.begin() + static_cast<std::ptrdiff_t>(dealt_ + size), kDealt);
+  helper.dealt.emplace_back(dealt_, dealt_ + size);
   dealt_ += size;
   ++helper.chunks;
-  if (!SendAll(helper.process.Out(), message)) {
-    helper.ended = true;
-    for (std::size_t index : helper.dealt) state_[index] = kHere;
-    helper.dealt.clear();
+  if (!SendAll(helper.process.Out(), message)) Lose(helper);
+}
+
+void WorkerPool::Lose(Helper& helper) {
+  helper.ended = true;
+  for (const auto& chunk : helper.dealt) {
+    for (std::size_t index = chunk.first; index < chunk.second; ++index) {
+      if (state_[index] == kDealt) state_[index] = kHere;
+    }
   }
+  helper.dealt.clear();
 }
 
 void WorkerPool::Pump(int timeoutMs) {
@@ -398,11 +472,7 @@ void WorkerPool::Pump(int timeoutMs) {
     const long got = platform::ReadSome(fds[i], buffer, sizeof buffer);
     if (got <= 0) {
       // The helper ended, as in a crash: the worker runs what it did not send.
-      helper.ended = true;
-      for (std::size_t index : helper.dealt) {
-        if (state_[index] == kDealt) state_[index] = kHere;
-      }
-      helper.dealt.clear();
+      Lose(helper);
       continue;
     }
     helper.inbox.append(buffer, static_cast<std::size_t>(got));
@@ -421,12 +491,12 @@ void WorkerPool::Take(Helper& helper) {
     at += size;
     if (kind == kChunkDone) {
       --helper.chunks;
+      if (!helper.dealt.empty()) helper.dealt.pop_front();
       Deal(helper);
       continue;
     }
     const std::uint64_t index = reader.Number();
     if (index >= state_.size() || state_[index] != kDealt) continue;
-    helper.dealt.erase(std::find(helper.dealt.begin(), helper.dealt.end(), index));
     if (kind == kHereCase || kind == kAloneCase) {
       state_[index] = kind == kHereCase ? kHere : kAlone;
       continue;
@@ -467,6 +537,15 @@ void WorkerPool::RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& nam
     return;
   }
   const std::size_t index = replayed_++;
+  if (sampling_) {
+    struct Sample {
+      WorkerPool* pool;
+      std::chrono::steady_clock::time_point start;
+      ~Sample() { pool->Sampled(std::chrono::steady_clock::now() - start); }
+    } sample{this, std::chrono::steady_clock::now()};
+    testCase.Execute(context);
+    return;
+  }
   if (state_[index] < kSent || index % kLookEvery == 0) Pump(0);
   while (state_[index] == kDealt || state_[index] == kWaiting) {
     if (state_[index] == kWaiting &&
@@ -544,7 +623,8 @@ bool WorkerPool::Took(std::uint64_t& ticks, std::chrono::nanoseconds& duration) 
   return true;
 }
 
-void WorkerPool::Serve(const platform::HelperProcess& process) {
+void WorkerPool::Serve(std::size_t number) {
+  const platform::HelperProcess& process = helpers_[number]->process;
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   driver->SetBodyRunner(nullptr);
   driver->SetShuffle(std::nullopt);
@@ -572,6 +652,10 @@ void WorkerPool::Serve(const platform::HelperProcess& process) {
       if (size < 5 || inbox.size() - at < size) break;
       Reader reader(inbox.data() + at + 5, size - 5);
       at += size;
+      if (static_cast<unsigned char>(inbox[at - size + 4]) == kSpawn) {
+        Spawn();
+        continue;
+      }
       if (static_cast<unsigned char>(inbox[at - size + 4]) == kNames) {
         run.resize(static_cast<std::size_t>(reader.Number()));
         for (UTF16String& name : run) name = reader.Wide();

@@ -1,9 +1,10 @@
-// A test module of many cases, for runs that deal them to helpers: cases that write to the trace
-// stream, some of them several lines, every 97th failing, and one erring two thirds of the way,
-// which ends the run.
+// A test module of many cases, for runs that deal them to helpers: cases that take 30 us each
+// (enough for a long run to be dealt), some writing to the trace stream, some of them several
+// lines, every 97th failing, and one erring two thirds of the way, which ends the run.
 //
 // The tree it adds:
 //   Many    S0 ... S29, each c0 ... c99
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +28,9 @@ class Numbered : public Vorn::TestCaseBase {
   explicit Numbered(int number)
       : Vorn::TestCaseBase(Named(u"c", number % kCases)), number_(number) {}
   void Execute(Vorn::TestContext& context) override {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+    }
     if (number_ % 3 == 0) context.TraceOut() << u"case " << number_ << std::endl;
     if (number_ % 10 == 0) context.TraceOut() << u"first line\nsecond line" << std::endl;
     if (number_ == kErring) throw std::runtime_error("two thirds");
