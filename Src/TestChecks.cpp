@@ -91,6 +91,16 @@ DeathCheckRunner deathCheckRunner = nullptr;
 DeathCheckSite deathCheckToRun;
 DeathStatementRunner deathStatementRunner = nullptr;
 
+// Returns an exit status in decimal; one that reads as negative is a Windows exception code,
+// shown as Windows shows it, 0xC0000005.
+std::string ExitStatusText(int code) {
+  if (code >= 0) return std::to_string(code);
+  std::string text = "0x";
+  const auto bits = static_cast<unsigned int>(code);
+  for (int shift = 28; shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(bits >> shift) & 0xF];
+  return text;
+}
+
 // Returns where the death check that the running execution meets now stands, and counts it.
 DeathCheckSite SiteOf(CaseExecution& running) {
   DeathCheckSite site;
@@ -266,7 +276,7 @@ void CheckDeath(const CheckInfo& check, void (*run)(void*), void* statement, con
     return;
   }
   const std::string how = end.signaled ? "killed by " + tessil::system::SignalName(end.code)
-                                       : "exit status " + std::to_string(end.code);
+                                       : "exit status " + ExitStatusText(end.code);
   if (!end.signaled && end.code == 0) {
     text += " (it did not die: " + how + ", standard error " + Quoted(end.errors) + ")";
     Report(check);

@@ -36,6 +36,8 @@ set(CMAKE_USER_MAKE_RULES_OVERRIDE ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-names.cma
 # and gecko, which a fresh prefix would otherwise offer to install.
 find_program(VORN_WINE_LOADER NAMES wine64 wine HINTS /usr/lib/wine /usr/lib64/wine
              DOC "The Wine loader that runs the cross-built programs")
+find_program(VORN_WINE_SERVER NAMES wineserver64 wineserver HINTS /usr/lib/wine /usr/lib64/wine
+             DOC "The Wine server, which keeps a prefix's state while its programs run")
 find_program(VORN_ENV_PROGRAM NAMES env DOC "Runs a program in a changed environment")
 if(VORN_WINE_LOADER AND VORN_ENV_PROGRAM)
   if(NOT VORN_WINE_PREFIX)

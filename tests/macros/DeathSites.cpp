@@ -51,3 +51,13 @@ VORN_TEST("Deaths", Crashes) {
 }
 
 }  // namespace
+
+// How a Windows child that crashed is told (run on Windows only): by its exception code.
+VORN_TEST("CrashTexts", Unmatched) {
+  VORN_CHECK_DEATH(
+      {
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
+      },
+      "never written");
+}

@@ -74,6 +74,8 @@ void AppendQuoted(const std::wstring& argument, std::wstring& line) {
 struct ChildProcess::State {
   HANDLE process = nullptr;
   HANDLE report = nullptr;
+  // The job that ends a child whose standard error is kept when this process ends.
+  HANDLE job = nullptr;
   std::string text;
 
   // Takes the exit status of the child that ended, lets its handle go and reads what it wrote
@@ -111,6 +113,7 @@ ChildProcess::~ChildProcess() {
     CloseHandle(state_->process);
   }
   if (state_->report != nullptr) CloseHandle(state_->report);
+  if (state_->job != nullptr) CloseHandle(state_->job);
   delete state_;
 }
 
@@ -167,11 +170,35 @@ bool ChildProcess::Launch(const std::string& path, const std::vector<std::string
       SetHandleInformation(standard, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     }
   }
+  // A child whose standard error is kept is this process's helper: it ends with this process,
+  // as a job that is closed with it ends it.
+  HANDLE job = captureErrors ? CreateJobObjectW(nullptr, nullptr) : nullptr;
+  if (job != nullptr) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      CloseHandle(job);
+      job = nullptr;
+    }
+  }
   PROCESS_INFORMATION info{};
   const std::wstring program = Wide(path);
-  const BOOL started = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                      nullptr, &startup, &info);
+  const BOOL started =
+      CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE,
+                     job != nullptr ? CREATE_SUSPENDED : 0, nullptr, nullptr, &startup, &info);
   const DWORD code = GetLastError();
+  if (started && job != nullptr) {
+    // Where the system refuses the job (a job of this process's own that allows no other), the
+    // child runs without it.
+    if (!AssignProcessToJobObject(job, info.hProcess)) {
+      CloseHandle(job);
+      job = nullptr;
+    }
+    ResumeThread(info.hThread);
+  } else if (job != nullptr) {
+    CloseHandle(job);
+    job = nullptr;
+  }
   for (const std::wstring& name : names) SetEnvironmentVariableW(name.c_str(), nullptr);
   CloseHandle(writeEnd);
   if (null != INVALID_HANDLE_VALUE) CloseHandle(null);
@@ -181,6 +208,8 @@ bool ChildProcess::Launch(const std::string& path, const std::vector<std::string
     return false;
   }
   CloseHandle(info.hThread);
+  if (state_->job != nullptr) CloseHandle(state_->job);
+  state_->job = job;
   state_->process = info.hProcess;
   state_->report = readEnd;
   state_->text.clear();

@@ -26,7 +26,8 @@ class ChildProcess {
 
   // Starts the program as Start does, but with its standard input and output on the null device
   // and its standard error as the report channel, so that Report returns what it wrote there; each
-  // of variables ("NAME=VALUE") is set in its environment.
+  // of variables ("NAME=VALUE") is set in its environment. On Windows such a child also ends
+  // when this process ends.
   bool StartCapturingErrors(const std::string& path, const std::vector<std::string>& arguments,
                             const std::vector<std::string>& variables, std::string& error);
 
