@@ -1,6 +1,7 @@
 // The framework's one way into the members of the context and the driver that it does not export.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -39,6 +40,7 @@ class InternalAccess {
 
   static void SetTerminated(TestContext& context) { context.SetTerminated(); }
   static bool Terminated(const TestContext& context) { return context.Terminated(); }
+  static bool KeepGoing(const TestContext& context) { return context.KeepGoing(); }
   static void SetVerbose(TestContext& context, bool verbose) { context.SetVerbose(verbose); }
   static bool Verbose(const TestContext& context) { return context.Verbose(); }
 
@@ -71,6 +73,7 @@ class InternalAccess {
   static void AddTest(TestDriver& driver, Test* test) { driver.AddTest(test); }
   static TestSuite& Root(TestDriver& driver) { return driver.Root(); }
   static std::vector<TestListener*>& Listeners(TestDriver& driver) { return driver.listeners_; }
+  static std::optional<RunResume>& Resume(TestDriver& driver) { return driver.resume_; }
   static BodyRunner* Bodies(const TestDriver& driver) { return driver.bodies_; }
 
   // A context of its own, outside the driver, for code that drives a context or a visitor by

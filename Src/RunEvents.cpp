@@ -143,10 +143,11 @@ void RunEvents::Send(const char* event, const Call& call) {
   }
 }
 
-void RunEvents::RunStarts(const UTF16String& path) {
+void RunEvents::RunStarts(const UTF16String& path, std::optional<std::size_t> resumedAt) {
   path_ = path;
   selection_ = TestNames::Normalise(path);
-  const RunStart start(path_, selection_, *root_, *context_, order_, shuffleSeed_);
+  RunStart start(path_, selection_, *root_, *context_, order_, shuffleSeed_);
+  start.resumedAt_ = resumedAt;
   Send("OnRunStart", [&start](TestListener& listener) { listener.OnRunStart(start); });
 }
 

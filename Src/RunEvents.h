@@ -33,8 +33,8 @@ class RunEvents {
   RunEvents& operator=(const RunEvents&) = delete;
   ~RunEvents();
 
-  // Sends OnRunStart for a run of path.
-  void RunStarts(const UTF16String& path);
+  // Sends OnRunStart for a run of path; resumedAt for a run that finishes another's.
+  void RunStarts(const UTF16String& path, std::optional<std::size_t> resumedAt = {});
   // Sends OnCaseStart for the case whose own name starts at nameStart within qualifiedName, and
   // starts the clock of its body.
   void CaseStarts(const UTF16String& qualifiedName, std::size_t nameStart);

@@ -34,6 +34,7 @@ bool SelectedCases::Visit(TestCaseBase& testCase) {
       CaseInfo info;
       info.name = CaseName{qualifiedName_, std::move(name)};
       info.tags = TestTags::Of(testCase);
+      info.serial = TestTags::IsSerial(info.tags);
       if (const auto* macroCase = dynamic_cast<const detail::MacroCase*>(&testCase)) {
         info.file = macroCase->Entry().file;
         info.line = macroCase->Entry().line;

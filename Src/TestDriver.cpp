@@ -93,11 +93,17 @@ void TestDriver::SetIncludeDisabled(bool include) { context_.SetIncludeDisabled(
 
 bool TestDriver::IncludeDisabled() const { return context_.IncludeDisabled(); }
 
+void TestDriver::SetKeepGoing(bool keepGoing) { context_.SetKeepGoing(keepGoing); }
+
+bool TestDriver::KeepGoing() const { return context_.KeepGoing(); }
+
 void TestDriver::SetShuffle(std::optional<std::uint64_t> seed) { shuffle_ = seed; }
 
 void TestDriver::SetBodyRunner(BodyRunner* bodies) { bodies_ = bodies; }
 
 std::optional<std::uint64_t> TestDriver::Shuffle() const { return shuffle_; }
+
+void TestDriver::ResumeNextRun(RunResume resume) { resume_ = std::move(resume); }
 
 void TestDriver::AddTest(Test* test) { root_.AddTest(test); }
 
@@ -155,17 +161,21 @@ void TestRequest::RunSelected(const UTF16String& shown,
   TestContext& context = driver_.Context();
   ResetOnExit reset(context);
   tessil::UTF16OutputStream& out = context.TraceOut();
-  PrintBanner(tessil::utility::AsciiToUTF16(kRunTitle), shown, out);
+  // A run that finishes another's has had its banner.
+  std::optional<RunResume> resume;
+  resume.swap(Access::Resume(driver_));
+  if (!resume) PrintBanner(tessil::utility::AsciiToUTF16(kRunTitle), shown, out);
   Access::SetVerbose(context, true);
   // A shuffled run takes its cases in the order of the tree, as the filter must see them, then
-  // runs them in the order drawn.
+  // runs them in the order drawn; a resumed run takes up that order where the other one ended.
   std::unique_ptr<RunOrder> order;
-  if (const std::optional<std::uint64_t> seed = driver_.Shuffle()) {
+  const std::optional<std::uint64_t> seed = driver_.Shuffle();
+  if (seed || resume) {
     Access::StartFilter(context);
     SelectedCases walk(context, true);
     Access::Root(driver_).Accept(walk);
     order.reset(new RunOrder{std::move(walk.CollectedCases()), std::move(walk.Names())});
-    Shuffle(*order, *seed);
+    if (seed) Shuffle(*order, *seed);
   }
   // Run events, only while a listener is registered.
   std::unique_ptr<RunEvents> events;
@@ -173,11 +183,12 @@ void TestRequest::RunSelected(const UTF16String& shown,
                   [](const TestListener* listener) { return listener != nullptr; })) {
     events.reset(
         new RunEvents(listeners, Access::Root(driver_), context, order.get(), driver_.Shuffle()));
-    events->RunStarts(shown);
+    events->RunStarts(shown, resume ? std::optional<std::size_t>(resume->at) : std::nullopt);
   }
   TestRunner runner(context, events.get(), Access::Bodies(driver_));
   if (order) {
-    for (std::size_t i = 0; i < order->cases.size(); ++i) {
+    const std::size_t first = resume ? runner.Resume(*order, *resume) : 0;
+    for (std::size_t i = first; i < order->cases.size(); ++i) {
       if (!runner.RunListed(*order->cases[i], order->names[i])) break;
     }
   } else {

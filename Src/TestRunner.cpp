@@ -1,6 +1,7 @@
 // Running the selected test cases: timing, classification, logs and early stop.
 #include "TestRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "InternalAccess.h"
 #include "MacroCase.h"
 #include "RunEvents.h"
+#include "RunOrder.h"
 #include "TestTimer.h"
 #include "Vorn/BodyRunner.h"
 #include "Vorn/ExceptionDescription.h"
@@ -132,6 +134,41 @@ bool TestRunner::RunListed(TestCaseBase& testCase, const CaseName& name) {
   return !Access::Terminated(*context_);
 }
 
+std::size_t TestRunner::Resume(const RunOrder& order, const RunResume& resume) {
+  const std::size_t at = std::min(resume.at, order.names.size());
+  for (std::size_t i = 0; i < at; ++i) {
+    const UTF16String& name = order.names[i].qualifiedName;
+    const CaseOutcome outcome = i < resume.before.size() ? resume.before[i] : CaseOutcome::kPassed;
+    if (outcome == CaseOutcome::kPassed) {
+      Access::RecordPass(*context_, name);
+    } else if (outcome == CaseOutcome::kSkipped) {
+      Access::RecordSkip(*context_, name);
+    } else {
+      Access::RecordFailure(*context_, name);
+    }
+  }
+  if (at == order.names.size()) return at;
+  const CaseName& name = order.names[at];
+  SetPathOf(name.qualifiedName, name.name.size());
+  qualifiedName_.assign(name.qualifiedName);
+  TestLog& record = LogFor(qualifiedName_);
+  // Described as a Vorn::Exception would be: its text is the log's error line.
+  ExceptionDescription lost;
+  lost.kind = ErrorKind::kException;
+  lost.type = resume.lostType;
+  lost.what = resume.lost;
+  AppendThrownLine(record.log, lost);
+  Access::RecordFailure(*context_, qualifiedName_);
+  line_.clear();
+  record.log.AppendTo(line_);
+  if (events_ != nullptr) {
+    events_->CaseStarts(qualifiedName_, path_.size());
+    events_->CaseEnds(*order.cases[at], record, line_, lost, nullptr, false);
+  }
+  if (Access::Verbose(*context_)) WriteLine(context_->TraceOut(), line_);
+  return at + 1;
+}
+
 void TestRunner::AnnounceAndRun(TestCaseBase& testCase, const UTF16String& name) {
   if (Access::Verbose(*context_)) {
     // The line goes out in one insertion: "Running: ", the display path, the case's name.
@@ -194,8 +231,10 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   if (thrown.kind != ErrorKind::kNone) {
     AppendThrownLine(log, thrown);
     Access::RecordFailure(*context_, qualifiedName);
-    // Only a plain failure lets the run go on.
-    if (thrown.kind != ErrorKind::kTestFailure) Access::SetTerminated(*context_);
+    // Only a plain failure lets the run go on, unless the driver keeps going after errors.
+    if (thrown.kind != ErrorKind::kTestFailure && !Access::KeepGoing(*context_)) {
+      Access::SetTerminated(*context_);
+    }
   }
   if (events_ != nullptr) {
     // The log text is formed once, for the events and for the trace stream.

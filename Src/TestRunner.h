@@ -12,6 +12,8 @@ namespace Vorn {
 
 class BodyRunner;
 class RunEvents;
+struct RunOrder;
+struct RunResume;
 
 // Runs every case the context selects: announces it, times its body, classifies what the body
 // throws, records the result in the context, prints the case's log, and stops the walk after an
@@ -30,6 +32,10 @@ class TestRunner : public TestQualifier {
   // of a run in an order of its own. Answers whether the run goes on.
   bool RunListed(TestCaseBase& testCase, const CaseName& name);
   bool VisitLeave(TestSuite& suite) override;
+  // Takes up the run that resume describes, whose cases order holds: records the cases before
+  // resume.at as they ended, and writes and records the case at resume.at as the error that
+  // ended the process before. Returns the index of the first case still to run.
+  std::size_t Resume(const RunOrder& order, const RunResume& resume);
 
   // Returns the logs kept so far: one per qualified name run.
   const TestLogIndex& Logs() const { return logs_; }

@@ -100,6 +100,7 @@ UTF16String CaseListJson(const std::vector<Vorn::CaseInfo>& cases) {
       }
       out += u"]";
     }
+    if (info.serial) out += u", \"serial\": true";
     out += u"}\n";
   }
   return out;

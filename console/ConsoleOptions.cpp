@@ -21,7 +21,7 @@ namespace {
 const char kUsage[] =
     "usage: vorn-console [--module FILE]... [--junit FILE] [--slowest N] [--allow-empty]\n"
     "                    [--no-progress] [--strict] [--history FILE | --no-history]\n"
-    "                    [--timeout N] [--no-supervise] [RUN-OPTION]...\n"
+    "                    [--timeout N] [--keep-going] [--no-supervise] [RUN-OPTION]...\n"
     "                    [--] [COMMAND-LINE]...\n"
     "       vorn-console --watch --module FILE... [RUN-OPTION]... [--] COMMAND-LINE...\n"
     "       vorn-console --module FILE... --list-cases [RUN-OPTION]... [--] [PATH]\n"
@@ -41,6 +41,9 @@ const char kUsage[] =
     "                 instead of a warning on standard error\n"
     "  --timeout N    a test that runs longer than N seconds ends the session: it is named on\n"
     "                 standard error and in the report, and the status is 5\n"
+    "  --keep-going   an error (an exception, a crash, a timeout) fails its test only: the\n"
+    "                 run goes on with the next test, in a new test process after a crash\n"
+    "                 or a timeout\n"
     "  --no-supervise\n"
     "                 run the session in this process (see Supervision below)\n"
     "  --version      print the version\n"
@@ -194,6 +197,7 @@ void DeclareOptions(CLI::App& app, ConsoleOptions& options, Request& request) {
   app.add_flag("--allow-empty", options.allowEmpty)->disable_flag_override();
   app.add_flag("--no-progress", options.noProgress)->disable_flag_override();
   app.add_flag("--no-supervise", options.noSupervise)->disable_flag_override();
+  app.add_flag("--keep-going", options.keepGoing)->disable_flag_override();
   AddChecked(app, "--timeout", "N", "a count of seconds from 1", IsRepeat,
              [&options](const std::string& text) { options.timeoutSeconds = *ParseCount(text); });
   app.add_option("--history", options.historyFile)

@@ -35,6 +35,8 @@ struct ConsoleOptions {
   bool noProgress = false;
   // Run the session in this process, without a supervisor.
   bool noSupervise = false;
+  // An error fails its case only: the run goes on, in a new worker after a crash or a timeout.
+  bool keepGoing = false;
   // The longest a case may run, in seconds; 0 for no limit.
   std::size_t timeoutSeconds = 0;
   // The history file of an interactive session; empty: the default place.

@@ -17,6 +17,7 @@
 #include "CaseList.h"
 #include "ConsoleLine.h"
 #include "EscapedText.h"
+#include "Resume.h"
 #include "RunChannel.h"
 #include "SelectionFilter.h"
 
@@ -37,7 +38,11 @@ void ReserveStandardStreams(std::ostream& errors) {
 ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const SessionOptions& options)
     : options_(options),
       buffer_(outputFd),
-      tee_(options.junitPath.empty() ? nullptr : new OutputTee(buffer_)),
+      // A worker that keeps going also reports to its supervisor, which must know how far a run
+      // came when the worker ends in it.
+      tee_(options.junitPath.empty() && !(options.channel != nullptr && options.results.keepGoing)
+               ? nullptr
+               : new OutputTee(buffer_)),
       target_(tee_ ? static_cast<std::basic_streambuf<char16_t>*>(tee_.get()) : &buffer_),
       out_(target_),
       pristine_(nullptr),
@@ -63,6 +68,12 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
     pool_.reset(new WorkerPool(options.jobs));
     driver->AddListener(pool_.get());
     driver->SetBodyRunner(pool_.get());
+  }
+  if (options.resume != nullptr) {
+    // What the runs of the workers before this one made of the session.
+    const RunPosition& position = options.resume->position;
+    Raise(static_cast<ExitStatus>(position.status));
+    results_.AddTotals(position.counts.run, position.counts.failed);
   }
 }
 
@@ -112,6 +123,9 @@ void ConsoleSession::Abandon(const std::string& message, const char* type,
 }
 
 bool ConsoleSession::RunLine(const std::string& line) {
+  const std::uint64_t number = lines_++;
+  // The lines an earlier worker of the session ran already.
+  if (options_.resume != nullptr && number < options_.resume->position.line) return true;
   ConsoleLine parts;
   if (!SplitConsoleLine(line, parts)) {
     errors_ << "vorn-console: the line is not valid UTF-8: " << EscapedText(line) << std::endl;
@@ -138,14 +152,34 @@ bool ConsoleSession::RunLine(const std::string& line) {
     status_ = kExitOk;
     results_.ResetStatus();
   }
-  const std::size_t times = name == kRunCommand ? options_.repeat : 1;
-  for (std::size_t time = 0; time < times && !(stop_ && stop_()); ++time) {
-    if (name == kRunCommand) NextShuffle();
-    Invoke(name, [&parts, this] {
-      tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
-    });
-  }
+  RunTimes(number, name == kRunCommand ? options_.repeat : 1, name, [&parts, this] {
+    tessil::console::CommandRegistry::Invoke(parts.wideName, parts.wideArguments, out_);
+  });
   return true;
+}
+
+void ConsoleSession::RunTimes(std::uint64_t line, std::size_t times, const std::string& name,
+                              const std::function<void()>& command) {
+  const bool run = name == kRunCommand;
+  std::size_t time = 0;
+  if (run && options_.resume != nullptr && options_.resume->position.line == line) {
+    // The run the worker before this one ended in: finished here, then the line's later runs.
+    const ResumePoint& resume = *options_.resume;
+    time = static_cast<std::size_t>(resume.position.time);
+    shuffledRuns_ = resume.position.shuffledRuns;
+    Vorn::TestDriver::Instance()->ResumeNextRun(resume.run);
+  }
+  for (; time < times && !(stop_ && stop_()); ++time) {
+    if (run) {
+      if (options_.channel != nullptr) {
+        const RunCounts counts = Counts();
+        options_.channel->NoteRun({line, time, shuffledRuns_, options_.shuffleSeed, Status(),
+                                   SessionCounts{counts.run, counts.failed, true}});
+      }
+      NextShuffle();
+    }
+    Invoke(name, command);
+  }
 }
 
 void ConsoleSession::NextShuffle() {
@@ -160,7 +194,18 @@ void ConsoleSession::RunCases(const std::vector<std::string>& qualifiedNames) {
     names.emplace_back();
     tessil::utility::UTF8ToUTF16(name, names.back());
   }
-  // A name of no test is said once, before the run, and counts as a line that matched nothing.
+  // A name of no test is said once, before the run, and counts as a line that matched nothing;
+  // a worker that takes the run up has it said and counted already.
+  if (options_.resume == nullptr) CheckNames(qualifiedNames, names);
+  RunTimes(lines_++, options_.repeat, kRunCommand, [&names, this] {
+    Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+    driver->Context().SetTraceOut(out_);
+    driver->RunCases(names);
+  });
+}
+
+void ConsoleSession::CheckNames(const std::vector<std::string>& qualifiedNames,
+                                const std::vector<UTF16String>& names) {
   std::vector<Vorn::CaseInfo> found;
   Call("--run-case",
        [&found, &names] { found = Vorn::TestDriver::Instance()->EnumerateCases(names); });
@@ -171,14 +216,6 @@ void ConsoleSession::RunCases(const std::vector<std::string>& qualifiedNames) {
     if (known) continue;
     errors_ << "vorn-console: no test is named " << EscapedText(qualifiedNames[i]) << std::endl;
     if (!options_.results.allowEmpty) Raise(kExitNoTestMatched);
-  }
-  for (std::size_t time = 0; time < options_.repeat; ++time) {
-    NextShuffle();
-    Invoke(kRunCommand, [&names, this] {
-      Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
-      driver->Context().SetTraceOut(out_);
-      driver->RunCases(names);
-    });
   }
 }
 

@@ -26,6 +26,7 @@
 namespace vorn_console {
 
 class RunChannelWriter;
+struct ResumePoint;
 
 // The counts of the runs a session's commands made.
 struct RunCounts {
@@ -46,6 +47,10 @@ struct SessionOptions {
   // In a worker: the channel to the supervisor, which then writes the report (not owned; it
   // outlives the session). Null in a session that is its own process.
   RunChannelWriter* channel = nullptr;
+  // In a worker that takes up the session of one that ended during a case: where it takes it up
+  // (not owned; it outlives the session). The lines before the point's are skipped, and its run
+  // is finished rather than run afresh.
+  const ResumePoint* resume = nullptr;
   // With a seed, the session's Kth run (counted from 0, repeats included) runs its cases in the
   // order drawn from the seed plus K.
   std::optional<std::uint64_t> shuffleSeed;
@@ -133,6 +138,13 @@ class ConsoleSession {
   void ResetStream();
   // Gives the driver the shuffle of the next run, if the session shuffles.
   void NextShuffle();
+  // Says on errors each of names (qualifiedNames as given) that names no test.
+  void CheckNames(const std::vector<std::string>& qualifiedNames,
+                  const std::vector<UTF16String>& names);
+  // Runs the runs of the line numbered line, which carries out command: the line's --repeat
+  // runs, or those of them left after the run a resume point finishes.
+  void RunTimes(std::uint64_t line, std::size_t times, const std::string& name,
+                const std::function<void()>& command);
 
   SessionOptions options_;
   platform::ConsoleOutputBuffer buffer_;
@@ -145,6 +157,8 @@ class ConsoleSession {
   std::ostream& errors_;
   ExitStatus status_ = kExitOk;
   std::uint64_t shuffledRuns_ = 0;
+  // How many lines the session read, run or skipped.
+  std::uint64_t lines_ = 0;
   bool forgiving_ = false;
   std::function<bool()> stop_;
   RunResults results_;

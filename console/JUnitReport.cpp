@@ -162,6 +162,12 @@ void JUnitReport::EndRun(const std::vector<Vorn::CaseName>& unrun) {
   open_ = false;
 }
 
+void JUnitReport::ResumeRun(std::size_t at) {
+  if (model_.suites.empty()) return;
+  open_ = true;
+  started_ = at;
+}
+
 void JUnitReport::Retried(const UTF16String& qualifiedName,
                           const std::vector<CaseAttempt>& attempts, bool passed) {
   if (model_.suites.empty()) return;

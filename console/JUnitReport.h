@@ -54,6 +54,9 @@ class JUnitReport : public SessionReport {
   // The case the run was expected to meet next passed in time, writing nothing.
   void AddPassed(std::chrono::nanoseconds time);
   void EndRun(const std::vector<Vorn::CaseName>& unrun);
+  // The run that a worker which ended left open goes on in another one, whose first case is the
+  // selected case at.
+  void ResumeRun(std::size_t at);
 
   // Ends a console line: a run that did not end keeps the cases it ran.
   void LineEnded() override;

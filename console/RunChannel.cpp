@@ -33,6 +33,18 @@ struct RunChannelBlock {
   char crashHow[kHowBytes];
   std::uint32_t nameLength;
   char16_t name[kNameUnits];
+  // Where the session stood when its last run started.
+  std::uint64_t positionLine;
+  std::uint64_t positionTime;
+  std::uint64_t positionShuffledRuns;
+  std::uint64_t positionSeed;
+  std::uint32_t positionShuffled;
+  std::int32_t positionStatus;
+  std::uint64_t positionRun;
+  std::uint64_t positionFailed;
+  // What the supervisor left at the start of the ring for the worker, before the worker started;
+  // the ring's first event follows it.
+  std::uint64_t leftBytes;
   alignas(64) std::atomic<std::uint64_t> written;
   alignas(64) std::atomic<std::uint64_t> read;
 };
@@ -55,6 +67,9 @@ enum Kind : unsigned char {
   // A case that passed and wrote nothing, the one the run was expected to meet next: its
   // duration alone.
   kCasePassed,
+  // A run that finishes one another worker began: the index of its first case among the
+  // selected.
+  kRunResumed,
 };
 
 // The size of a kCasePassed event: its size, kind and duration.
@@ -179,6 +194,15 @@ class ChannelReport : public SessionReport {
   ChannelReport(RunChannelWriter& channel, OutputTee& tee) : channel_(&channel), tee_(&tee) {}
 
   void OnRunStart(const Vorn::RunStart& start) override {
+    if (const std::optional<std::size_t> at = start.ResumedAt()) {
+      // The supervisor's report holds the run so far, and its selected cases.
+      selected_ = start.SelectedCaseNames();
+      ended_ = *at;
+      Encoder encoder(event_, kRunResumed);
+      encoder.Number(*at);
+      channel_->Send(encoder.Done());
+      return;
+    }
     Encoder encoder(event_, kRunStart);
     encoder.Text(start.Selection());
     const std::optional<std::uint64_t> seed = start.ShuffleSeed();
@@ -274,7 +298,8 @@ void EndReturnedFork(const UTF16String& qualifiedName) {
 RunChannelWriter::RunChannelWriter(void* block, std::size_t size)
     : block_(static_cast<RunChannelBlock*>(block)),
       ring_(static_cast<char*>(block) + kRingOffset),
-      capacity_(size - kRingOffset) {
+      capacity_(size - kRingOffset),
+      written_(block_->written.load(std::memory_order_acquire)) {
   platform::OnForkedChild(&MarkForked);
 }
 
@@ -306,6 +331,25 @@ void RunChannelWriter::SessionEnded(int status, const SessionCounts& counts) {
   block_->failedTotal = counts.failed;
   block_->modulesLoaded = counts.modulesLoaded ? 1 : 0;
   block_->sessionEnded.store(1, std::memory_order_release);
+}
+
+void RunChannelWriter::NoteRun(const RunPosition& position) {
+  if (forked) return;
+  block_->positionLine = position.line;
+  block_->positionTime = position.time;
+  block_->positionShuffledRuns = position.shuffledRuns;
+  block_->positionSeed = position.seed.value_or(0);
+  block_->positionShuffled = position.seed ? 1 : 0;
+  block_->positionStatus = position.status;
+  block_->positionRun = position.counts.run;
+  block_->positionFailed = position.counts.failed;
+}
+
+bool RunChannelWriter::TakeLeft(std::string& bytes) {
+  const std::uint64_t size = block_->leftBytes;
+  if (size == 0 || size > capacity_) return false;
+  bytes.assign(ring_, static_cast<std::size_t>(size));
+  return true;
 }
 
 void RunChannelWriter::NoteCrash(const char* how) noexcept {
@@ -345,7 +389,32 @@ void RunChannelWriter::Send(const char* data, std::size_t left) {
 RunChannelReader::RunChannelReader(void* block, std::size_t size)
     : block_(static_cast<RunChannelBlock*>(block)),
       ring_(static_cast<const char*>(block) + kRingOffset),
-      capacity_(size - kRingOffset) {}
+      capacity_(size - kRingOffset),
+      read_(block_->read.load(std::memory_order_acquire)) {}
+
+bool RunChannelReader::Leave(const std::string& bytes) {
+  if (bytes.size() >= capacity_) return false;
+  // The ring is the supervisor's until the worker starts: the bytes go where its first event
+  // would, and the worker writes after them.
+  std::memcpy(const_cast<char*>(ring_), bytes.data(), bytes.size());
+  block_->leftBytes = bytes.size();
+  read_ = bytes.size();
+  block_->read.store(read_, std::memory_order_release);
+  block_->written.store(read_, std::memory_order_release);
+  return true;
+}
+
+RunPosition RunChannelReader::Position() const {
+  RunPosition position;
+  position.line = block_->positionLine;
+  position.time = block_->positionTime;
+  position.shuffledRuns = block_->positionShuffledRuns;
+  if (block_->positionShuffled != 0) position.seed = block_->positionSeed;
+  position.status = block_->positionStatus;
+  position.counts.run = block_->positionRun;
+  position.counts.failed = block_->positionFailed;
+  return position;
+}
 
 void RunChannelReader::Drain(JUnitReport* report) {
   const std::uint64_t written = block_->written.load(std::memory_order_acquire);
@@ -397,6 +466,9 @@ void RunChannelReader::Apply(const char* data, std::size_t size, JUnitReport& re
       report.AddCase(result, output.text.empty() ? nullptr : &output);
       break;
     }
+    case kRunResumed:
+      report.ResumeRun(static_cast<std::size_t>(decoder.Number()));
+      break;
     case kCasePassed:
       report.StartCase();
       report.AddPassed(std::chrono::nanoseconds(static_cast<std::int64_t>(decoder.Number())));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <Vorn/TestListener.h>
@@ -31,6 +32,21 @@ struct SessionCounts {
   bool modulesLoaded = true;
 };
 
+// Where a session stands when a run starts: the run of a console line, and what the session's
+// runs before it made of the status and the counts. A worker notes it before every run, so that a
+// new worker can take the session up where one that ended left it.
+struct RunPosition {
+  // The index of the line among the session's lines (those it skipped and those it ran, from 0).
+  std::uint64_t line = 0;
+  // Which of the line's runs (--repeat), from 0.
+  std::uint64_t time = 0;
+  // How many runs of the session drew a shuffled order before it, and the session's seed.
+  std::uint64_t shuffledRuns = 0;
+  std::optional<std::uint64_t> seed;
+  // The session's status and counts before the run.
+  int status = 0;
+  SessionCounts counts;
+};
 // Ends a fork that a case made and that came back into the session from the case named
 // qualifiedName: it must not run the rest of the session, write its output again or report
 // anything. Says so on standard error.
@@ -56,6 +72,13 @@ class RunChannelWriter : public Vorn::TestListener {
 
   // Tells the supervisor that the session ended with status, having run counts.
   void SessionEnded(int status, const SessionCounts& counts);
+
+  // Tells the supervisor where the session stands as a run starts: plain stores, no event.
+  void NoteRun(const RunPosition& position);
+
+  // Takes what the supervisor left in the block for this worker before it started it (see
+  // RunChannelReader::Leave); false when it left nothing. Call it before anything is sent.
+  bool TakeLeft(std::string& bytes);
 
   // Tells the supervisor how the process crashed; safe in a crash callback. A fork of the worker
   // tells nothing.
@@ -95,6 +118,13 @@ class RunChannelReader {
 
   // Tells whether the worker said it crashed, and how.
   bool Crashed(std::string& how) const;
+
+  // Returns where the worker's session stood when its last run started.
+  RunPosition Position() const;
+
+  // Leaves bytes in the block for the worker that is to start with it, before it starts; false
+  // when they do not fit.
+  bool Leave(const std::string& bytes);
 
  private:
   void Apply(const char* data, std::size_t size, JUnitReport& report);

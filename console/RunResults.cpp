@@ -114,7 +114,8 @@ void RunResults::Note(const Vorn::CaseResult& result) {
   }
   if (progress_) progress_->Erase();
   std::ostream& out = *errors_;
-  out << "vorn-console: " << EscapedText(result.name.qualifiedName) << " ended the run with ";
+  out << "vorn-console: " << EscapedText(result.name.qualifiedName)
+      << (options_.keepGoing ? " failed with " : " ended the run with ");
   if (result.errorKind == Vorn::ErrorKind::kStandardException) {
     out << EscapedText(result.errorType) << ": " << EscapedText(result.errorWhat);
   } else if (!result.errorType.empty()) {

@@ -30,6 +30,8 @@ struct ResultOptions {
   const SelectionFilter* filter = nullptr;
   // A case that fails by a check is run again: its failure counts once Settle says so.
   bool retry = false;
+  // An error fails its case only, and the run goes on (--keep-going).
+  bool keepGoing = false;
 };
 
 // Listens to every run of the session: raises the status for failed tests, for a run line that
@@ -62,6 +64,12 @@ class RunResults : public Vorn::TestListener {
   // Settles a case that failed by a check: after failures failed executions it passed (it is
   // flaky, which standard error tells, and counts as passed) or not (it counts as failed).
   void Settle(const Vorn::CaseName& name, std::size_t failures, bool passed);
+
+  // Counts the runs of an earlier worker of the session as this session's own.
+  void AddTotals(std::uint64_t run, std::uint64_t failed) {
+    runTotal_ += run;
+    failedTotal_ += failed;
+  }
 
   // Returns how many cases the runs so far ran, and how many of them failed.
   std::uint64_t RunTotal() const { return runTotal_; }

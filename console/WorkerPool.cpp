@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <ios>
+#include <optional>
 #include <streambuf>
 #include <string_view>
 #include <unordered_map>
@@ -46,9 +47,6 @@ enum Kind : unsigned char {
   kNames,      // to a helper: the qualified names of the run's cases, in the run's order
   kSpawn,      // to the first helper: fork the others
 };
-
-// The tag of a case that must run alone.
-constexpr std::string_view kSerialTag = "serial";
 
 // Flags of a kCase message.
 enum : unsigned char { kRedirected = 1, kFormatChanged = 2 };
@@ -193,7 +191,7 @@ class HelperListener : public Vorn::TestListener, public Vorn::BodyRunner {
   // Runs the body, but for a case that must run alone: the worker runs that one by itself.
   void RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName&,
                Vorn::TestContext& context) override {
-    if (Vorn::TestTags::Has(Vorn::TestTags::Of(testCase), kSerialTag)) {
+    if (Vorn::TestTags::IsSerial(Vorn::TestTags::Of(testCase))) {
       alone_ = true;
       return;
     }
@@ -370,13 +368,16 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   sent_.clear();
   sent_.resize(names_.size());
   state_.assign(names_.size(), kWaiting);
-  dealt_ = 0;
-  replayed_ = 0;
+  // A run that finishes one an earlier test process began (--keep-going) runs the cases after
+  // the one that ended it.
+  const std::optional<std::size_t> resumedAt = start.ResumedAt();
+  dealt_ = resumedAt ? std::min(*resumedAt + 1, names_.size()) : 0;
+  replayed_ = dealt_;
   active_ = true;
   sampled_ = 0;
   sampledTime_ = std::chrono::nanoseconds(0);
   sampling_ = names_.size() >= kSampledRuns;
-  if (!sampling_) DealFrom(0);
+  if (!sampling_) DealFrom(replayed_);
 }
 
 void WorkerPool::DealFrom(std::size_t first) {

@@ -1,4 +1,5 @@
 // vorn-console: loads the framework and test modules, then runs console lines against them.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "EscapedText.h"
 #include "Interactive.h"
 #include "ModuleLoader.h"
+#include "Resume.h"
 #include "RunnerEnvironment.h"
 #include "SelectionFilter.h"
 #include "Supervisor.h"
@@ -48,6 +50,8 @@ std::vector<std::size_t> WatchOptionPositions(const std::vector<std::string>& ar
 // one, the limits its own watchdog keeps and the round report it sends itself.
 struct SessionSetting {
   vorn_console::RunChannelWriter* channel = nullptr;
+  // Where the session is taken up after a worker before this one ended; null for a new session.
+  const vorn_console::ResumePoint* resume = nullptr;
   std::chrono::seconds caseTimeout{0};
   std::chrono::seconds deadline{0};
   vorn_console::RoundReport* roundReport = nullptr;
@@ -106,6 +110,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
   Vorn::SetLateFailureHandler(&ReportLateFailure);
   if (filter) Vorn::TestDriver::Instance()->SetFilter(&*filter);
   Vorn::TestDriver::Instance()->SetIncludeDisabled(options.includeDisabled);
+  Vorn::TestDriver::Instance()->SetKeepGoing(options.keepGoing);
   {
     // Hears of a case's end before the session's listeners, and of its start after them.
     vorn_console::ConsoleSession* running = nullptr;
@@ -130,7 +135,10 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     sessionOptions.retry = options.retry;
     sessionOptions.jobs =
         options.jobs != 0 ? options.jobs : vorn_console::platform::AvailableProcessors();
-    if (options.shuffle || options.seed) {
+    if (setting.resume != nullptr) {
+      // The worker before this one drew it and said it.
+      sessionOptions.shuffleSeed = setting.resume->position.seed;
+    } else if (options.shuffle || options.seed) {
       // A seed the user can give back to --seed.
       const std::uint64_t seed =
           options.seed ? *options.seed : std::random_device()() % kSeedsDrawn;
@@ -138,7 +146,9 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
       sessionOptions.shuffleSeed = seed;
     }
     sessionOptions.results.retry = options.retry != 0;
+    sessionOptions.results.keepGoing = options.keepGoing;
     sessionOptions.channel = setting.channel;
+    sessionOptions.resume = setting.resume;
     sessionOptions.guardCrashes = !setting.deathCheck;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     running = &session;
@@ -182,7 +192,27 @@ int Work(const vorn_console::ConsoleOptions& options, vorn_console::RunChannelWr
   vorn_console::platform::EndWithParent();
   SessionSetting setting;
   setting.channel = &channel;
+  std::string left;
+  std::optional<vorn_console::ResumePoint> resume;
+  if (channel.TakeLeft(left)) {
+    resume = vorn_console::DecodeResume(left);
+    if (!resume) return vorn_console::kExitError;
+    setting.resume = &*resume;
+  }
   return Run(options, setting);
+}
+
+// Reads the lines of standard input into options, and adds them to the arguments of a worker
+// started as a new program: so that a worker that takes the session up after another one finds
+// every line, whatever the one before had read.
+void TakeInputLines(vorn_console::ConsoleOptions& options, std::vector<std::string>& arguments) {
+  std::string line;
+  while (std::getline(std::cin, line)) options.lines.push_back(line);
+  if (options.lines.empty()) return;
+  if (std::find(arguments.begin() + 1, arguments.end(), "--") == arguments.end()) {
+    arguments.push_back("--");
+  }
+  arguments.insert(arguments.end(), options.lines.begin(), options.lines.end());
 }
 
 }  // namespace
@@ -241,6 +271,11 @@ int main(int argc, char** argv) {
   }
   vorn_console::SupervisorSettings settings;
   settings.arguments = arguments;
+  settings.keepGoing = options.keepGoing;
+  if (options.keepGoing && options.lines.empty() && options.runCases.empty() &&
+      !options.listCases) {
+    TakeInputLines(options, settings.arguments);
+  }
   settings.junitPath = options.junitPath;
   settings.caseTimeout = caseTimeout;
   settings.deadline = deadline;

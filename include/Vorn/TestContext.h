@@ -65,6 +65,9 @@ class TestContext {
   // Makes later requests take disabled cases too, or not; Reset leaves it.
   void SetIncludeDisabled(bool include) { includeDisabled_ = include; }
   bool IncludeDisabled() const { return includeDisabled_; }
+  // Makes an error fail its case without ending later runs, or end them again; Reset leaves it.
+  void SetKeepGoing(bool keepGoing) { keepGoing_ = keepGoing; }
+  bool KeepGoing() const { return keepGoing_; }
 
   // Raises the terminated flag; only Reset lowers it.
   void SetTerminated();
@@ -97,6 +100,7 @@ class TestContext {
   bool terminated_ = false;
   bool verbose_ = false;
   bool includeDisabled_ = false;
+  bool keepGoing_ = false;
   std::vector<UTF16String> passed_;
   std::vector<UTF16String> failed_;
   std::vector<UTF16String> skipped_;

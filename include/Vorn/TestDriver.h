@@ -1,6 +1,7 @@
 // The process-wide test driver: the root suite, the context and the two requests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,22 @@ struct CaseInfo {
   int line = 0;
   // The case's tags as it gives them (TestTags::Tags), such as "[slow][db]"; empty for none.
   std::string tags;
+  // Whether the case must run alone, out of a parallel run: it carries the tag "[serial]"
+  // (TestTags::kSerial).
+  bool serial = false;
+};
+
+// The rest of a run that another process began and could not finish: that process ran the cases
+// before at, in the order the run meets them (which the same tree, selection, filter and shuffle
+// give again), and they ended as before tells, one outcome each; it ended itself during the case
+// at, as lost tells.
+struct RunResume {
+  std::size_t at = 0;
+  std::vector<CaseOutcome> before;
+  // The error line of the case at, UTF-8, such as "crashed: SIGSEGV (segmentation fault)", and
+  // the type its error has in the run's events ("crash").
+  std::string lost;
+  std::string lostType;
 };
 
 // The singleton that owns the root suite "root" and the one context, and carries out the listing
@@ -92,6 +109,21 @@ class TestDriver {
   // Tells whether requests take the disabled cases.
   VORNUNITTESTING_API bool IncludeDisabled() const;
 
+  // Makes an error in a case of every later run request (any exception other than a failed check)
+  // fail that case only: the run goes on with the next case, as after a failed check, and writes
+  // no "Test sequence terminated!". With false, as at first, an error ends the run.
+  VORNUNITTESTING_API void SetKeepGoing(bool keepGoing);
+  // Tells whether runs go on after an error.
+  VORNUNITTESTING_API bool KeepGoing() const;
+
+  // Makes the next run request finish the run that resume describes rather than run it afresh:
+  // no banner; the cases before resume.at count in the summary as they ended, neither run again
+  // nor told to the listeners; the case at resume.at is an error whose log is "Test: ", its
+  // qualified name and resume.lost, with no elapsed line; the cases after it run as in any run.
+  // The listeners hear OnRunStart (RunStart::ResumedAt tells resume.at), the case at resume.at
+  // and those after it, and OnRunEnd with the summary of the whole run. Set it between requests.
+  VORNUNITTESTING_API void ResumeNextRun(RunResume resume);
+
   // Makes every later run request run the cases it takes in an order drawn from seed, shuffled
   // across the whole run rather than suite by suite: the same seed over the same cases gives the
   // same order on every platform. Which cases run does not change, and the filter still sees them
@@ -130,6 +162,7 @@ class TestDriver {
   TestContext context_;
   std::vector<TestListener*> listeners_;
   std::optional<std::uint64_t> shuffle_;
+  std::optional<RunResume> resume_;
   BodyRunner* bodies_ = nullptr;
 };
 

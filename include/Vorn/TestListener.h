@@ -106,6 +106,9 @@ class VORNUNITTESTING_API RunStart {
   // Returns the seed of the order in which a shuffled run runs its cases (TestDriver::SetShuffle),
   // or nothing when it runs them in the order of the tree.
   std::optional<std::uint64_t> ShuffleSeed() const { return shuffleSeed_; }
+  // Returns, for a run that finishes one another process began (TestDriver::ResumeNextRun), the
+  // index among the selected cases of the first case this run tells of; nothing for a whole run.
+  std::optional<std::size_t> ResumedAt() const { return resumedAt_; }
 
  private:
   friend class RunEvents;
@@ -120,6 +123,7 @@ class VORNUNITTESTING_API RunStart {
   // The order of a shuffled run; null for the order of the tree.
   const RunOrder* order_;
   std::optional<std::uint64_t> shuffleSeed_;
+  std::optional<std::size_t> resumedAt_;
   mutable std::size_t selectedCount_ = 0;
   mutable bool counted_ = false;
 };

@@ -24,6 +24,10 @@ class Test;
 // derive from this class carries no tag. The framework asks for the tags only where tags select.
 class VORNUNITTESTING_API TestTags {
  public:
+  // The tag of a case that must run alone: a run with several workers runs it by itself, after
+  // the cases that run side by side (VORN_TEST("Db", Migrate, "[serial]") { ... }).
+  static constexpr std::string_view kSerial = "serial";
+
   TestTags() = default;
   TestTags(const TestTags&) = default;
   TestTags& operator=(const TestTags&) = default;
@@ -38,6 +42,8 @@ class VORNUNITTESTING_API TestTags {
   // Tells whether tags, as Tags returns them, hold tag, with or without its brackets; letters
   // compare with only A to Z folded, so [Slow] holds slow.
   static bool Has(std::string_view tags, std::string_view tag);
+  // Tells whether tags hold the serial tag (kSerial).
+  static bool IsSerial(std::string_view tags) { return Has(tags, kSerial); }
   // Returns the first tag of tags without its brackets, and takes it and the text before it off
   // tags; nothing when no tag is left. "[slow][db]" gives slow, then db.
   static std::optional<std::string_view> TakeFirst(std::string_view& tags);

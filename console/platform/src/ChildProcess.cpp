@@ -208,6 +208,8 @@ bool ChildProcess::Launch(const std::string& path, const std::vector<std::string
     return false;
   }
   CloseHandle(info.hThread);
+  // A child started after another one ended reports through a pipe of its own.
+  if (state_->report != nullptr) CloseHandle(state_->report);
   if (state_->job != nullptr) CloseHandle(state_->job);
   state_->job = job;
   state_->process = info.hProcess;

@@ -260,10 +260,12 @@ WorkerProcess::Role WorkerProcess::Start(const std::string&, const std::vector<s
                                          const std::string&, const SharedMemory&,
                                          std::string& error) {
   // Blocked before the fork, so that none comes between it and the first wait; the worker gets
-  // the signals as they were.
-  const sigset_t set = SupervisedSignals();
-  sigprocmask(SIG_BLOCK, &set, &state_->previous);
-  state_->masked = true;
+  // the signals as they were. A worker started after another one finds them blocked still.
+  if (!state_->masked) {
+    const sigset_t set = SupervisedSignals();
+    sigprocmask(SIG_BLOCK, &set, &state_->previous);
+    state_->masked = true;
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     sigprocmask(SIG_SETMASK, &state_->previous, nullptr);
