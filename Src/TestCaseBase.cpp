@@ -3,6 +3,8 @@
 
 namespace Vorn {
 
+TestCaseBase::TestCaseBase(const char* name) : Test(name) {}
+
 TestCaseBase::TestCaseBase(const StdConstString& name) : Test(name) {}
 
 TestCaseBase::TestCaseBase(const UTF16String& name) : Test(name) {}

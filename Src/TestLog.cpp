@@ -33,11 +33,24 @@ void TestLogText::AppendTo(UTF16String& out) const {
   char16_t* const digitsEnd = digits + kMaxDigits;
   char16_t* digitsStart = digitsEnd;
   if (timed_) {
+    // Two digits a step, from the back.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     std::uint64_t value = elapsed_;
-    do {
-      *--digitsStart = static_cast<char16_t>(u'0' + value % 10);
-      value /= 10;
-    } while (value != 0);
+    while (value >= 100) {
+      const auto pair = static_cast<std::size_t>(value % 100) * 2;
+      value /= 100;
+      *--digitsStart = static_cast<char16_t>(kPairs[pair + 1]);
+      *--digitsStart = static_cast<char16_t>(kPairs[pair]);
+    }
+    if (value >= 10) {
+      *--digitsStart = static_cast<char16_t>(kPairs[value * 2 + 1]);
+      *--digitsStart = static_cast<char16_t>(kPairs[value * 2]);
+    } else {
+      *--digitsStart = static_cast<char16_t>(u'0' + value);
+    }
   }
   const std::size_t nameSize = name_ != nullptr ? name_->size() : 0;
   const auto digitCount = static_cast<std::size_t>(digitsEnd - digitsStart);

@@ -1,6 +1,7 @@
 // The logs of one run, found by qualified name.
 #include "TestLogIndex.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -9,14 +10,24 @@ namespace {
 
 constexpr std::size_t kFirstTableSize = 64;
 
-// FNV-1a over the code units.
+// Four code units at a time, each word multiplied in and its high half folded down, then the
+// units left one by one: a run hashes one name per case.
 std::uint32_t HashName(std::u16string_view name) {
-  std::uint32_t hash = 2166136261u;
-  for (const char16_t unit : name) {
-    hash ^= unit;
-    hash *= 16777619u;
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t hash = name.size();
+  const char16_t* units = name.data();
+  std::size_t left = name.size();
+  for (; left >= 4; units += 4, left -= 4) {
+    std::uint64_t word;
+    std::memcpy(&word, units, sizeof word);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 32;
   }
-  return hash;
+  for (; left != 0; ++units, --left) {
+    hash = (hash ^ *units) * kMultiplier;
+    hash ^= hash >> 32;
+  }
+  return static_cast<std::uint32_t>(hash);
 }
 
 }  // namespace

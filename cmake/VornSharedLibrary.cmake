@@ -61,6 +61,12 @@ function(vorn_add_shared_library name)
       VISIBILITY_INLINES_HIDDEN ON
       POSITION_INDEPENDENT_CODE ON)
   endforeach()
+  # An ELF library binds its calls of its own exported functions to themselves at link time: no
+  # symbol lookup for them when a program starts or first calls one. Data (vtables, type
+  # information, statics) is still bound by the loader, so that every image shares one of each.
+  if(NOT WIN32 AND NOT APPLE)
+    target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions")
+  endif()
   set_target_properties(${name} PROPERTIES
     EXPORT_NAME ${ARG_EXPORT_NAME}
     VERSION ${PROJECT_VERSION}

@@ -64,11 +64,18 @@ CrashReport::CrashReport(platform::ConsoleOutputBuffer& output, const JUnitRepor
 CrashReport::~CrashReport() = default;
 
 void CrashReport::OnCaseStart(const Vorn::CaseName& name) {
+  // The body may write to the descriptor itself, fork or end the process: what the earlier cases
+  // wrote is out before it runs.
+  output_->WriteDeferred();
   running_.assign(name.qualifiedName);
   inCase_ = true;
 }
 
-void CrashReport::OnCaseEnd(const Vorn::CaseResult&) { inCase_ = false; }
+void CrashReport::OnCaseEnd(const Vorn::CaseResult&) {
+  inCase_ = false;
+  // The case's block goes out with the next case's first line, or with the run's next flush.
+  output_->DeferNextSync();
+}
 
 void CrashReport::OnCrash(const char* how, void* data) noexcept {
   auto* self = static_cast<CrashReport*>(data);

@@ -22,7 +22,9 @@ class RunChannelWriter;
 // to die of the crash. What it writes in the crash is ready before each case starts; the crash
 // only encodes and writes it. In a worker, the channel tells the supervisor how the process
 // crashed, and the supervisor writes the report. The buffer, the report, the path and the channel
-// are not owned and outlive the object; the report and the channel may be null.
+// are not owned and outlive the object; the report and the channel may be null. It also lets the
+// flush that ends a case's block wait for the next flush, so that a passing case costs one write,
+// and writes out what waits before the next case's body runs.
 class CrashReport : public Vorn::TestListener {
  public:
   CrashReport(platform::ConsoleOutputBuffer& output, const JUnitReport* junit,

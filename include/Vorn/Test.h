@@ -28,6 +28,9 @@ class VORNUNITTESTING_API Test {
   const UTF16String& Name() const { return name_; }
 
  protected:
+  // Names the node with the ASCII text, up to its first zero byte; a null text names it empty.
+  // The text is read in place: a case named by a literal makes no copy of it on the way.
+  explicit Test(const char* name);
   // Names the node with the ASCII text, up to its first zero byte.
   explicit Test(const StdConstString& name);
   // Names the node with the UTF-16 text, unchanged.
@@ -41,6 +44,7 @@ class VORNUNITTESTING_API Test {
 // returning and fails by throwing, normally through VORN_CHECK or ThrowTestFailure.
 class VORNUNITTESTING_API TestCaseBase : public Test {
  public:
+  explicit TestCaseBase(const char* name);
   explicit TestCaseBase(const StdConstString& name);
   explicit TestCaseBase(const UTF16String& name);
   ~TestCaseBase() override;

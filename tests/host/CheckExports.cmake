@@ -51,6 +51,7 @@ set(required
   "Vorn::UnitTesting::Initialize()"
   "Vorn::UnitTesting::Terminate()"
   "Vorn::TestCaseBase::TestCaseBase(Vorn::StdConstString const&)"
+  "Vorn::TestCaseBase::TestCaseBase(char const*)"
   "Vorn::TestCaseBase::Accept(Vorn::TestVisitor&)"
   "Vorn::TestCaseBase::~TestCaseBase()"
   "Vorn::TestSuite::TestSuite(std::__cxx11::basic_string<char"

@@ -26,6 +26,10 @@ TEST(TestLogTextTest, HeadingThenElapsedLineThenTheLinesAfterIt) {
   } rows[] = {
       {"root.A", false, 0, {}, "Test: root.A\n"},
       {"root.A", true, 0, {}, "Test: root.A\nElapsed Time: 0 clock ticks.\n"},
+      {"root.A", true, 10, {}, "Test: root.A\nElapsed Time: 10 clock ticks.\n"},
+      {"root.A", true, 99, {}, "Test: root.A\nElapsed Time: 99 clock ticks.\n"},
+      {"root.A", true, 100, {}, "Test: root.A\nElapsed Time: 100 clock ticks.\n"},
+      {"root.A", true, 2060509, {}, "Test: root.A\nElapsed Time: 2060509 clock ticks.\n"},
       {"root.A",
        true,
        1234,

@@ -22,6 +22,7 @@ bool ConsoleOutputBuffer::WriteOut(bool final) {
   const char16_t* units = pbase();
   auto count = static_cast<std::size_t>(pptr() - pbase());
   setp(units_, units_ + kCapacity);
+  deferred_ = false;
   char* out = bytes_;
   if (carry_ != 0 && count != 0) {
     const char16_t pair[2] = {carry_, units[0]};
@@ -70,7 +71,14 @@ std::streamsize ConsoleOutputBuffer::xsputn(const char_type* s, std::streamsize 
 
 bool ConsoleOutputBuffer::WritePendingAfterCrash() noexcept { return WriteOut(true); }
 
-int ConsoleOutputBuffer::sync() { return WriteOut(false) ? 0 : -1; }
+int ConsoleOutputBuffer::sync() {
+  if (deferNext_) {
+    deferNext_ = false;
+    deferred_ = true;
+    return 0;
+  }
+  return WriteOut(false) ? 0 : -1;
+}
 
 }  // namespace platform
 }  // namespace vorn_console

@@ -53,12 +53,17 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
-// The heads of this thread's free lists, one per size class. The lists are small, so they take
-// the static TLS model where there is one: no call to find them on every allocation.
+// The heads of this thread's free lists, one per size class, and the part of this thread's
+// current chunk that no block was carved from yet. They are small, so they take the static TLS
+// model where there is one: no call to find them on every allocation.
 #if defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((tls_model("initial-exec")))
+#define TESSIL_STATIC_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define TESSIL_STATIC_TLS
 #endif
-thread_local FreeBlock* freeLists[kClasses];
+TESSIL_STATIC_TLS thread_local FreeBlock* freeLists[kClasses];
+TESSIL_STATIC_TLS thread_local char* carveNext;
+TESSIL_STATIC_TLS thread_local char* carveEnd;
 
 std::size_t ClassOf(std::size_t size) { return (size - 1) / kGranule; }
 
@@ -68,35 +73,35 @@ void Expose(void* block, std::size_t sizeClass, std::size_t size) {
   TESSIL_UNPOISON(block, size);
 }
 
-// Takes a new chunk, keeps it for the rest of the process, and threads its blocks onto the
-// calling thread's free list of class; returns one block, of which size bytes are usable.
-void* Refill(std::size_t sizeClass, std::size_t size) {
-  static std::mutex* const chunksLock = new std::mutex;
-  // Never destroyed: the chunks are handed out until the very end of the process.
-  static std::vector<void*>* const chunks = new std::vector<void*>;
-  void* chunk = ::operator new(kChunkSize);
-  {
-    std::lock_guard<std::mutex> lock(*chunksLock);
-    try {
-      chunks->push_back(chunk);
-    } catch (...) {
-      ::operator delete(chunk);
-      throw;
-    }
-  }
+// Carves a block of class sizeClass, of which size bytes are usable, from the calling thread's
+// chunk, taking a new chunk when the current one has no room left. The chunks live as long as
+// the process; a block is carved only when it is first needed, so that no page of a chunk is
+// touched before a block on it is used (a short process touches a few pages, not whole chunks).
+void* Carve(std::size_t sizeClass, std::size_t size) {
   const std::size_t blockSize = (sizeClass + 1) * kGranule;
-  const std::size_t count = kChunkSize / blockSize;
-  char* const base = static_cast<char*>(chunk);
-  FreeBlock* head = freeLists[sizeClass];
-  for (std::size_t i = count; i-- > 1;) {
-    auto* block = reinterpret_cast<FreeBlock*>(base + i * blockSize);
-    block->next = head;
-    head = block;
+  if (static_cast<std::size_t>(carveEnd - carveNext) < blockSize) {
+    static std::mutex* const chunksLock = new std::mutex;
+    // Never destroyed: the chunks are handed out until the very end of the process.
+    static std::vector<void*>* const chunks = new std::vector<void*>;
+    void* chunk = ::operator new(kChunkSize);
+    {
+      std::lock_guard<std::mutex> lock(*chunksLock);
+      try {
+        chunks->push_back(chunk);
+      } catch (...) {
+        ::operator delete(chunk);
+        throw;
+      }
+    }
+    // What is left of the earlier chunk, less than a block of this class, stays unused.
+    carveNext = static_cast<char*>(chunk);
+    carveEnd = carveNext + kChunkSize;
+    TESSIL_POISON(chunk, kChunkSize);
   }
-  freeLists[sizeClass] = head;
-  TESSIL_POISON(base, kChunkSize);
-  Expose(base, sizeClass, size);
-  return base;
+  void* const block = carveNext;
+  carveNext += blockSize;
+  Expose(block, sizeClass, size);
+  return block;
 }
 
 }  // namespace
@@ -106,7 +111,7 @@ void* SmallBlockAllocator::Allocate(std::size_t size) {
   if (size > kLargest) return ::operator new(size);
   const std::size_t sizeClass = ClassOf(size);
   FreeBlock* block = freeLists[sizeClass];
-  if (block == nullptr) return Refill(sizeClass, size);
+  if (block == nullptr) return Carve(sizeClass, size);
   TESSIL_UNPOISON(block, sizeof(FreeBlock));
   freeLists[sizeClass] = block->next;
   Expose(block, sizeClass, size);

@@ -160,6 +160,42 @@ TEST_F(ConsoleOutputBufferTest, WritesWhatIsLeftWhenDestroyed) {
   EXPECT_EQ(pipe_.Writes(), Writes{"unflushed"});
 }
 
+// A deferred flush writes nothing; what it kept goes out with the next flush in one write, or
+// alone from WriteDeferred, or with a buffer that fills up. Only the one flush after
+// DeferNextSync waits, and WriteDeferred also cancels a deferral not used yet.
+TEST_F(ConsoleOutputBufferTest, DefersOneFlushToTheNextWrite) {
+  out_ << u"Test: root.A\n" << std::endl;
+  EXPECT_EQ(pipe_.Writes(), Writes{"Test: root.A\n\n"});
+  buffer_->DeferNextSync();
+  out_ << u"Test: root.B\n" << std::endl;
+  EXPECT_EQ(pipe_.Writes(), Writes{});
+  out_ << u"Running: C" << std::endl;
+  EXPECT_EQ(pipe_.Writes(), Writes{"Test: root.B\n\nRunning: C\n"});
+  out_ << u"x" << std::endl;
+  EXPECT_EQ(pipe_.Writes(), Writes{"x\n"});
+
+  buffer_->DeferNextSync();
+  out_ << u"kept" << std::endl;
+  buffer_->WriteDeferred();
+  EXPECT_EQ(pipe_.Writes(), Writes{"kept\n"});
+  buffer_->WriteDeferred();
+  EXPECT_EQ(pipe_.Writes(), Writes{}) << "nothing waits: nothing is written";
+
+  buffer_->DeferNextSync();
+  buffer_->WriteDeferred();
+  out_ << u"at once" << std::endl;
+  EXPECT_EQ(pipe_.Writes(), Writes{"at once\n"}) << "the deferral was cancelled";
+
+  buffer_->DeferNextSync();
+  out_ << u"y" << std::endl;
+  const std::u16string fill(kCapacity, u'z');
+  out_.write(fill.data(), static_cast<std::streamsize>(fill.size()));
+  EXPECT_EQ(pipe_.Writes(), Writes{"y\n" + std::string(kCapacity - 2, 'z')});
+  out_.flush();
+  EXPECT_EQ(pipe_.Writes(), Writes{"zz"});
+  EXPECT_TRUE(out_.good());
+}
+
 TEST(ConsoleOutputBuffer, ReportsAFailedWrite) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

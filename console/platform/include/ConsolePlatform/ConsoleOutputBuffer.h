@@ -17,7 +17,9 @@ namespace platform {
 // buffer is full cannot be told from end-of-file, which char_traits<char16_t> spells the same:
 // libstdc++ hands it to overflow as U+FFFD.) A write that fails loses what it held and
 // makes that operation fail, so the stream goes bad; the failure is remembered for WriteFailed
-// until ClearWriteFailure, and later writes try again. The descriptor is not owned.
+// until ClearWriteFailure, and later writes try again. One flush can be put off (DeferNextSync):
+// what it would have written goes out with the next flush, a full buffer or WriteDeferred. The
+// descriptor is not owned.
 class ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
  public:
   // How many UTF-16 units the buffer holds before it writes them out.
@@ -40,6 +42,17 @@ class ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
   // this buffer. Returns false when the write fails.
   bool WritePendingAfterCrash() noexcept;
 
+  // Makes the next flush keep what is collected, to go out with the flush after it: the block of
+  // a case that just ended then shares its write with the line that announces the next one.
+  void DeferNextSync() { deferNext_ = true; }
+
+  // Writes out what a deferred flush kept, and makes the next flush write again: before code runs
+  // that may write to the descriptor itself or end the process.
+  void WriteDeferred() {
+    deferNext_ = false;
+    if (deferred_) WriteOut(false);
+  }
+
  protected:
   int_type overflow(int_type ch) override;
   std::streamsize xsputn(const char_type* s, std::streamsize n) override;
@@ -52,6 +65,9 @@ class ConsoleOutputBuffer : public std::basic_streambuf<char16_t> {
 
   int fd_;
   bool failed_ = false;
+  // The next flush is to be put off; a flush was put off and its units wait in the buffer.
+  bool deferNext_ = false;
+  bool deferred_ = false;
   // A high surrogate at the end of what was written, waiting for its partner.
   char16_t carry_ = 0;
   char16_t units_[kCapacity];
