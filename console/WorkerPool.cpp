@@ -4,17 +4,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <ios>
 #include <optional>
 #include <streambuf>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include <ConsolePlatform/Terminal.h>
 
 #include <Vorn/TestDriver.h>
 #include <Vorn/TestMacros.h>
+#include <Vorn/TestTags.h>
 #include <tessil/UTF16Stream.h>
 #include <tessil/UTF16String.h>
 #include "RunChannel.h"
@@ -38,11 +39,13 @@ enum State : unsigned char { kWaiting, kDealt, kSent, kHere, kAlone };
 // The kinds of messages between the pool and a helper. Each is its size (4 bytes, itself
 // included), its kind, then its fields.
 enum Kind : unsigned char {
-  kChunk = 1,  // to a helper: the cases to run, each its index and its qualified name
+  kChunk = 1,  // to a helper: the cases to run, the first's index and the end's
   kCase,       // from a helper: one case, as it ended
   kHereCase,   // from a helper: a case it cannot give back, to be run by the worker
   kChunkDone,  // from a helper: it ran its chunk
   kAloneCase,  // from a helper: a case that must run alone, to be run by the worker by itself
+  kNames,      // to a helper: the qualified names of the run's cases, in the run's order
+  kSpawn,      // to the first helper: fork the others
 };
 
 // Flags of a kCase message.
@@ -50,11 +53,22 @@ enum : unsigned char { kRedirected = 1, kFormatChanged = 2 };
 
 // How many chunks a helper holds at once: the next is there when it ends one.
 constexpr std::size_t kChunksAhead = 2;
-// The most cases of a chunk, and the most bytes of its message past its first case: the chunks a
-// helper holds fit in its pipe, so that dealing one never waits for a helper, which may itself
-// be waiting for the pool to read what it sent.
-constexpr std::size_t kMostPerChunk = 2048;
-constexpr std::size_t kMostChunkBytes = 16384;
+// A chunk is the cases left over twice the helpers, but no less than the run's cases over this
+// many times the helpers: the end of a run is dealt finely, and a helper runs few chunks, each a
+// run request of its own that walks the tree.
+constexpr std::size_t kFinest = 8;
+// A run of at least this many cases first runs its cases in the worker, until they took
+// kSampledTime or kSampledCases were run: the helpers take the rest only when those took at least
+// kWorthDealing each on average. Where each case takes less, dealing and replaying would cost the
+// worker more than the cases; a shorter run is dealt at once.
+constexpr std::size_t kSampledRuns = 1000;
+constexpr std::chrono::microseconds kSampledTime(1000);
+constexpr std::size_t kSampledCases = 64;
+constexpr std::chrono::microseconds kWorthDealing(20);
+
+// How many cases the worker replays between two looks at what the helpers sent, when it has the
+// next one already.
+constexpr std::size_t kLookEvery = 64;
 
 class Writer {
  public:
@@ -151,7 +165,7 @@ class Dropped : public std::basic_streambuf<char16_t> {
 
 // What a helper hears of the cases it runs: the start of each and how it ended, with what its
 // body wrote to the trace stream.
-class HelperListener : public Vorn::TestListener {
+class HelperListener : public Vorn::TestListener, public Vorn::BodyRunner {
  public:
   HelperListener(int out, KeptText& kept, tessil::UTF16OutputStream& stream,
                  const tessil::UTF16OutputStream& pristine)
@@ -174,16 +188,35 @@ class HelperListener : public Vorn::TestListener {
     stream_->clear();
   }
 
+  // Runs the body, but for a case that must run alone: the worker runs that one by itself.
+  void RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName&,
+               Vorn::TestContext& context) override {
+    if (Vorn::TestTags::IsSerial(Vorn::TestTags::Of(testCase))) {
+      alone_ = true;
+      return;
+    }
+    testCase.Execute(context);
+  }
+
   void OnCaseEnd(const Vorn::CaseResult& result) override {
     if (platform::ProcessNumber() != helper_) EndReturnedFork(result.name.qualifiedName);
     if (current_ == nullptr) return;
+    if (alone_) {
+      alone_ = false;
+      const std::uint32_t index = current_->second;
+      indexes_.erase(current_->first);
+      current_ = nullptr;
+      kept_->text.clear();
+      Send(kAloneCase, index);
+      return;
+    }
     // A case with subcases ends leaf by leaf, each named after its leaf: the worker runs it.
     const bool leaf = result.name.qualifiedName != current_->first;
     const std::uint32_t index = current_->second;
     indexes_.erase(current_->first);
     current_ = nullptr;
     if (leaf) {
-      SendHere(index);
+      Send(kHereCase, index);
       kept_->text.clear();
       return;
     }
@@ -217,12 +250,12 @@ class HelperListener : public Vorn::TestListener {
 
   // Sends the cases of the chunk that did not run here as cases for the worker.
   void Rest() {
-    for (const auto& left : indexes_) SendHere(left.second);
+    for (const auto& left : indexes_) Send(kHereCase, left.second);
     indexes_.clear();
   }
 
-  void SendHere(std::uint32_t index) {
-    Writer writer(message_, kHereCase);
+  void Send(Kind kind, std::uint32_t index) {
+    Writer writer(message_, kind);
     writer.Number(index);
     writer.Done();
     if (!SendAll(out_, message_)) std::_Exit(0);
@@ -237,6 +270,7 @@ class HelperListener : public Vorn::TestListener {
   NameMap<std::uint32_t> indexes_;
   const std::pair<const UTF16String, std::uint32_t>* current_ = nullptr;
   std::size_t start_ = 0;
+  bool alone_ = false;
   std::string message_;
 };
 
@@ -262,8 +296,8 @@ struct WorkerPool::Sent {
 struct WorkerPool::Helper {
   platform::HelperProcess process;
   std::string inbox;
-  // The cases dealt to it that it has not sent yet.
-  std::vector<std::size_t> dealt;
+  // The chunks dealt to it that it has not ended, each its first case and its end.
+  std::deque<std::pair<std::size_t, std::size_t>> dealt;
   std::size_t chunks = 0;
   bool ended = false;
 };
@@ -274,27 +308,52 @@ WorkerPool::~WorkerPool() { Stop(); }
 
 bool WorkerPool::Start() {
   Stop();
-  std::vector<const platform::HelperProcess*> started;
+  std::string error;
   for (std::size_t i = 0; i < count_; ++i) {
     std::unique_ptr<Helper> helper(new Helper);
-    std::string error;
-    switch (helper->process.Start(started, error)) {
-      case platform::HelperProcess::Role::kHelper:
-        Serve(helper->process);
-      case platform::HelperProcess::Role::kFailed:
-        i = count_;
-        break;
-      case platform::HelperProcess::Role::kParent:
-        started.push_back(&helper->process);
-        helpers_.push_back(std::move(helper));
-        break;
-    }
+    if (!helper->process.Open(error)) break;
+    helpers_.push_back(std::move(helper));
   }
-  return !helpers_.empty();
+  if (helpers_.empty()) return false;
+  // One helper is forked before the run; it forks the others when the run is dealt, so that a
+  // run that is not pays for one fork alone.
+  std::vector<platform::HelperProcess*> everyone;
+  for (const auto& helper : helpers_) everyone.push_back(&helper->process);
+  switch (helpers_.front()->process.Fork(everyone, true, error)) {
+    case platform::HelperProcess::Role::kHelper:
+      Serve(0);
+    case platform::HelperProcess::Role::kFailed:
+      helpers_.clear();
+      return false;
+    case platform::HelperProcess::Role::kParent:
+      break;
+  }
+  for (std::size_t i = 1; i < helpers_.size(); ++i) helpers_[i]->process.CloseHelperEnds();
+  return true;
+}
+
+void WorkerPool::Spawn() {
+  std::vector<platform::HelperProcess*> everyone;
+  for (const auto& helper : helpers_) everyone.push_back(&helper->process);
+  for (std::size_t i = 1; i < helpers_.size(); ++i) {
+    std::string error;
+    // A helper that cannot be forked has its ends closed: the worker finds it ended.
+    if (helpers_[i]->process.Fork(everyone, false, error) ==
+        platform::HelperProcess::Role::kHelper) {
+      Serve(i);
+    }
+    helpers_[i]->process.CloseHelperEnds();
+  }
+}
+
+void WorkerPool::EndHelpers() {
+  // Killed all at once, so that they end side by side, then waited for.
+  for (const auto& helper : helpers_) helper->process.Kill();
+  helpers_.clear();
 }
 
 void WorkerPool::Stop() {
-  helpers_.clear();
+  EndHelpers();
   active_ = false;
   names_.clear();
   sent_.clear();
@@ -306,11 +365,6 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   if (helpers_.empty()) return;
   names_ = start.SelectedCaseNames();
   if (names_.size() < 2) return;
-  // Helpers tell the cases by name: a run that meets one name twice runs serially.
-  NameMap<std::size_t> seen;
-  for (std::size_t i = 0; i < names_.size(); ++i) {
-    if (!seen.emplace(names_[i].qualifiedName, i).second) return;
-  }
   sent_.clear();
   sent_.resize(names_.size());
   state_.assign(names_.size(), kWaiting);
@@ -320,6 +374,36 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   dealt_ = resumedAt ? std::min(*resumedAt + 1, names_.size()) : 0;
   replayed_ = dealt_;
   active_ = true;
+  sampled_ = 0;
+  sampledTime_ = std::chrono::nanoseconds(0);
+  sampling_ = names_.size() >= kSampledRuns;
+  if (!sampling_) DealFrom(replayed_);
+}
+
+void WorkerPool::DealFrom(std::size_t first) {
+  // Helpers tell the cases by name: a run that meets one name twice runs here.
+  NameMap<std::size_t> seen;
+  for (std::size_t i = first; i < names_.size(); ++i) {
+    if (!seen.emplace(names_[i].qualifiedName, i).second) {
+      active_ = false;
+      EndHelpers();
+      return;
+    }
+  }
+  dealt_ = first;
+  std::fill(state_.begin(), state_.begin() + static_cast<std::ptrdiff_t>(first), kHere);
+  std::string spawn;
+  Writer(spawn, kSpawn).Done();
+  if (!SendAll(helpers_.front()->process.Out(), spawn)) helpers_.front()->ended = true;
+  // The helpers wait for the names, so that these writes end; every later message is small.
+  std::string message;
+  Writer writer(message, kNames);
+  writer.Number(names_.size());
+  for (const Vorn::CaseName& name : names_) writer.Text(name.qualifiedName);
+  writer.Done();
+  for (const auto& helper : helpers_) {
+    if (!SendAll(helper->process.Out(), message)) helper->ended = true;
+  }
   for (std::size_t round = 0; round < kChunksAhead; ++round) {
     for (const auto& helper : helpers_) Deal(*helper);
   }
@@ -327,33 +411,49 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
 
 void WorkerPool::OnRunEnd(const Vorn::RunSummary&) { active_ = false; }
 
+void WorkerPool::Sampled(std::chrono::nanoseconds took) noexcept {
+  ++sampled_;
+  sampledTime_ += took;
+  if (sampledTime_ < kSampledTime && sampled_ < kSampledCases) return;
+  sampling_ = false;
+  try {
+    if (sampledTime_ >= kWorthDealing * sampled_) {
+      DealFrom(replayed_);
+      return;
+    }
+  } catch (...) {
+  }
+  // The rest runs here; the helpers end at once.
+  active_ = false;
+  EndHelpers();
+}
+
 void WorkerPool::Deal(Helper& helper) {
   if (paused_ || helper.ended || dealt_ == names_.size()) return;
   const std::size_t left = names_.size() - dealt_;
-  const std::size_t size =
-      std::max<std::size_t>(1, std::min(kMostPerChunk, left / (3 * helpers_.size())));
+  const std::size_t finest = std::max<std::size_t>(1, names_.size() / (kFinest * helpers_.size()));
+  const std::size_t size = std::min(left, std::max(finest, left / (2 * helpers_.size())));
   std::string message;
   Writer writer(message, kChunk);
-  writer.Number(size);
-  std::size_t end = dealt_;
-  while (end < dealt_ + size && (end == dealt_ || message.size() < kMostChunkBytes)) {
-    writer.Number(end);
-    writer.Text(names_[end].qualifiedName);
-    state_[end] = kDealt;
-    helper.dealt.push_back(end);
-    ++end;
-  }
-  // The count goes first; it is known once the chunk is full.
-  const std::uint64_t count = end - dealt_;
-  std::memcpy(&message[5], &count, 8);
+  writer.Number(dealt_);
+  writer.Number(dealt_ + size);
   writer.Done();
-  dealt_ = end;
+  std::fill(state_.begin() + static_cast<std::ptrdiff_t>(dealt_),
+            state_.begin() + static_cast<std::ptrdiff_t>(dealt_ + size), kDealt);
+  helper.dealt.emplace_back(dealt_, dealt_ + size);
+  dealt_ += size;
   ++helper.chunks;
-  if (!SendAll(helper.process.Out(), message)) {
-    helper.ended = true;
-    for (std::size_t index : helper.dealt) state_[index] = kHere;
-    helper.dealt.clear();
+  if (!SendAll(helper.process.Out(), message)) Lose(helper);
+}
+
+void WorkerPool::Lose(Helper& helper) {
+  helper.ended = true;
+  for (const auto& chunk : helper.dealt) {
+    for (std::size_t index = chunk.first; index < chunk.second; ++index) {
+      if (state_[index] == kDealt) state_[index] = kHere;
+    }
   }
+  helper.dealt.clear();
 }
 
 void WorkerPool::Pump(int timeoutMs) {
@@ -373,11 +473,7 @@ void WorkerPool::Pump(int timeoutMs) {
     const long got = platform::ReadSome(fds[i], buffer, sizeof buffer);
     if (got <= 0) {
       // The helper ended, as in a crash: the worker runs what it did not send.
-      helper.ended = true;
-      for (std::size_t index : helper.dealt) {
-        if (state_[index] == kDealt) state_[index] = kHere;
-      }
-      helper.dealt.clear();
+      Lose(helper);
       continue;
     }
     helper.inbox.append(buffer, static_cast<std::size_t>(got));
@@ -396,12 +492,12 @@ void WorkerPool::Take(Helper& helper) {
     at += size;
     if (kind == kChunkDone) {
       --helper.chunks;
+      if (!helper.dealt.empty()) helper.dealt.pop_front();
       Deal(helper);
       continue;
     }
     const std::uint64_t index = reader.Number();
     if (index >= state_.size() || state_[index] != kDealt) continue;
-    helper.dealt.erase(std::find(helper.dealt.begin(), helper.dealt.end(), index));
     if (kind == kHereCase || kind == kAloneCase) {
       state_[index] = kind == kHereCase ? kHere : kAlone;
       continue;
@@ -442,7 +538,16 @@ void WorkerPool::RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& nam
     return;
   }
   const std::size_t index = replayed_++;
-  Pump(0);
+  if (sampling_) {
+    struct Sample {
+      WorkerPool* pool;
+      std::chrono::steady_clock::time_point start;
+      ~Sample() { pool->Sampled(std::chrono::steady_clock::now() - start); }
+    } sample{this, std::chrono::steady_clock::now()};
+    testCase.Execute(context);
+    return;
+  }
+  if (state_[index] < kSent || index % kLookEvery == 0) Pump(0);
   while (state_[index] == kDealt || state_[index] == kWaiting) {
     if (state_[index] == kWaiting &&
         std::all_of(helpers_.begin(), helpers_.end(),
@@ -519,7 +624,8 @@ bool WorkerPool::Took(std::uint64_t& ticks, std::chrono::nanoseconds& duration) 
   return true;
 }
 
-void WorkerPool::Serve(const platform::HelperProcess& process) {
+void WorkerPool::Serve(std::size_t number) {
+  const platform::HelperProcess& process = helpers_[number]->process;
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   driver->SetBodyRunner(nullptr);
   driver->SetShuffle(std::nullopt);
@@ -530,13 +636,8 @@ void WorkerPool::Serve(const platform::HelperProcess& process) {
   pristine.imbue(tessil::UTF16Locale());
   driver->Context().SetTraceOut(stream);
   HelperListener listener(process.Out(), kept, stream, pristine);
-  // The cases that must run alone, which the worker runs itself; the helper runs the cases it is
-  // given by name, which no filter narrows.
-  driver->SetFilter(nullptr);
-  std::unordered_set<UTF16String, NameHash> alone;
-  for (const Vorn::CaseInfo& info : driver->EnumerateCases(UTF16String())) {
-    if (info.serial) alone.insert(info.name.qualifiedName);
-  }
+  driver->SetBodyRunner(&listener);
+  std::vector<UTF16String> run;
   std::string inbox;
   std::string done;
   Writer(done, kChunkDone).Done();
@@ -552,24 +653,24 @@ void WorkerPool::Serve(const platform::HelperProcess& process) {
       if (size < 5 || inbox.size() - at < size) break;
       Reader reader(inbox.data() + at + 5, size - 5);
       at += size;
-      std::vector<UTF16String> names(static_cast<std::size_t>(reader.Number()));
-      NameMap<std::uint32_t> indexes;
-      std::size_t taken = 0;
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto index = static_cast<std::uint32_t>(reader.Number());
-        UTF16String name = reader.Wide();
-        if (!alone.empty() && alone.count(name) != 0) {
-          std::string message;
-          Writer writer(message, kAloneCase);
-          writer.Number(index);
-          writer.Done();
-          if (!SendAll(process.Out(), message)) std::_Exit(0);
-          continue;
-        }
-        indexes.emplace(name, index);
-        names[taken++] = std::move(name);
+      if (static_cast<unsigned char>(inbox[at - size + 4]) == kSpawn) {
+        Spawn();
+        continue;
       }
-      names.resize(taken);
+      if (static_cast<unsigned char>(inbox[at - size + 4]) == kNames) {
+        run.resize(static_cast<std::size_t>(reader.Number()));
+        for (UTF16String& name : run) name = reader.Wide();
+        continue;
+      }
+      const std::size_t first = std::min<std::size_t>(reader.Number(), run.size());
+      const std::size_t end =
+          std::min<std::size_t>(std::max<std::size_t>(first, reader.Number()), run.size());
+      std::vector<UTF16String> names(run.begin() + static_cast<std::ptrdiff_t>(first),
+                                     run.begin() + static_cast<std::ptrdiff_t>(end));
+      NameMap<std::uint32_t> indexes;
+      for (std::size_t i = first; i < end; ++i) {
+        indexes.emplace(run[i], static_cast<std::uint32_t>(i));
+      }
       listener.Chunk(std::move(indexes));
       try {
         if (!names.empty()) driver->RunCases(names, {&listener});

@@ -31,8 +31,8 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   WorkerPool& operator=(const WorkerPool&) = delete;
   ~WorkerPool() override;
 
-  // Forks the helpers for the next run; in a helper it never returns. Returns whether any
-  // helper runs: without one the run runs serially.
+  // Makes the helpers for the next run and forks the first; in a helper it never returns. Returns
+  // whether any helper runs: without one the run runs serially.
   bool Start();
   // Ends the helpers.
   void Stop();
@@ -50,14 +50,26 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
  private:
   struct Helper;
 
+  // Sends the helpers the run's names and deals them the cases from first on; the worker runs
+  // those before it.
+  void DealFrom(std::size_t first);
+  // Counts a case the worker ran while it measures the run's first cases, which took took; once
+  // it measured enough, deals the rest or ends the helpers.
+  void Sampled(std::chrono::nanoseconds took) noexcept;
   // Gives helper its next chunk of cases, if any are left.
   void Deal(Helper& helper);
+  // Ends the helpers.
+  void EndHelpers();
+  // Marks helper ended: the worker runs the cases it did not send.
+  void Lose(Helper& helper);
   // Takes in what the helpers sent, waiting up to timeoutMs (negative: no limit) for something.
   void Pump(int timeoutMs);
   // Takes in the messages that helper's inbox holds whole.
   void Take(Helper& helper);
-  // Runs the loop of a helper: chunks in, cases out, to the end of its pipe.
-  [[noreturn]] void Serve(const platform::HelperProcess& process);
+  // Runs the loop of the helper numbered number: chunks in, cases out, to the end of its pipe.
+  [[noreturn]] void Serve(std::size_t number);
+  // Forks the helpers but the first, from the first.
+  void Spawn();
 
   std::size_t count_;
   std::vector<std::unique_ptr<Helper>> helpers_;
@@ -69,6 +81,10 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   std::vector<unsigned char> state_;
   std::size_t dealt_ = 0;
   std::size_t replayed_ = 0;
+  // While the worker measures the first cases of a long run, and what it measured.
+  bool sampling_ = false;
+  std::size_t sampled_ = 0;
+  std::chrono::nanoseconds sampledTime_{0};
   // While a case that must run alone runs, no chunk is dealt.
   bool paused_ = false;
   // The times of the case just replayed, if it was.

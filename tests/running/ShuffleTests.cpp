@@ -35,6 +35,7 @@ class OrderListener : public Vorn::TestListener {
     }
     count = start.SelectedCount();
     seed = start.ShuffleSeed();
+    resumedAt = start.ResumedAt();
   }
   void OnCaseStart(const Vorn::CaseName& name) override {
     started.push_back(Utf8(name.qualifiedName));
@@ -46,6 +47,7 @@ class OrderListener : public Vorn::TestListener {
   std::vector<std::string> selected;
   std::size_t count = 0;
   std::optional<std::uint64_t> seed;
+  std::optional<std::size_t> resumedAt;
   std::vector<std::string> started;
   std::vector<std::string> unrun;
 };
@@ -154,6 +156,53 @@ TEST_F(ShuffleTest, TheFilterSeesTheTreesOrderSoAShardKeepsItsCasesWhateverTheSe
   driver_->SetFilter(nullptr);
   EXPECT_EQ(tree.started, (std::vector<std::string>{"root.C.t1", "root.C.t3", "root.C.t5"}));
   EXPECT_EQ(Sorted(shuffled.started), tree.started);
+}
+
+// With keep-going an error ends no run; a run that finishes one another process began takes up the
+// same order after the case that ended it, and its summary counts the whole run.
+TEST_F(ShuffleTest, KeepGoingRunsPastErrorsAndAResumedRunFinishesTheSameOrder) {
+  driver_->SetKeepGoing(true);
+  const OrderListener whole = Run(7, "");
+  EXPECT_EQ(whole.started, whole.selected);
+  EXPECT_TRUE(whole.unrun.empty());
+  EXPECT_EQ(whole.resumedAt, std::nullopt);
+
+  using Vorn::CaseOutcome;
+  Vorn::RunResume resume;
+  resume.at = 5;
+  resume.before = {CaseOutcome::kPassed, CaseOutcome::kFailed, CaseOutcome::kSkipped,
+                   CaseOutcome::kPassed, CaseOutcome::kError};
+  resume.lost = "crashed: SIGSEGV (segmentation fault)";
+  resume.lostType = "crash";
+  driver_->ResumeNextRun(resume);
+  std::string text;
+  const OrderListener resumed = Run(7, "", &text);
+  driver_->SetKeepGoing(false);
+
+  EXPECT_EQ(resumed.resumedAt, std::optional<std::size_t>(5));
+  EXPECT_EQ(resumed.selected, whole.selected);
+  EXPECT_EQ(resumed.started,
+            std::vector<std::string>(whole.selected.begin() + 5, whole.selected.end()));
+  // No banner: the lost case's log without an elapsed line, then the cases after it as ever, and
+  // the summary of the whole run.
+  std::string expected = "Test: " + whole.selected[5] + "\n" + resume.lost + "\n\n";
+  std::vector<std::string> failed = {whole.selected[1], whole.selected[4], whole.selected[5]};
+  for (std::size_t i = 6; i < whole.selected.size(); ++i) {
+    const std::string& name = whole.selected[i];
+    expected +=
+        "Running: " + name.substr(5) + "\nTest: " + name + "\nElapsed Time: N clock ticks.\n";
+    if (name == "root.D.t3") {
+      expected += "Unknown Error!\n";
+      failed.push_back(name);
+    }
+    expected += "\n";
+  }
+  expected += "\nTest Summary:\n    19 test(s) were run.\n    " + std::to_string(failed.size()) +
+              " test(s) failed.\n    Failed tests:\n";
+  for (const std::string& name : failed) expected += "        " + name + "\n";
+  EXPECT_EQ(text, expected);
+  // The resume served one run only.
+  EXPECT_EQ(Run(7, "").resumedAt, std::nullopt);
 }
 
 TEST_F(ShuffleTest, ListingsKeepTheTreesOrder) {

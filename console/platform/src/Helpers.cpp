@@ -40,11 +40,20 @@ std::size_t AvailableProcessors() {
 
 HelperProcess::~HelperProcess() = default;
 
-HelperProcess::Role HelperProcess::Start(const std::vector<const HelperProcess*>&,
-                                         std::string& error) {
+bool HelperProcess::Open(std::string& error) {
+  error = "helper processes are not available on this system";
+  return false;
+}
+
+HelperProcess::Role HelperProcess::Fork(const std::vector<HelperProcess*>&, bool,
+                                        std::string& error) {
   error = "helper processes are not available on this system";
   return Role::kFailed;
 }
+
+void HelperProcess::CloseHelperEnds() {}
+
+void HelperProcess::Kill() {}
 
 void HelperProcess::Stop() {}
 
@@ -82,50 +91,72 @@ void CloseQuietly(int& fd) {
 
 HelperProcess::~HelperProcess() { Stop(); }
 
-HelperProcess::Role HelperProcess::Start(const std::vector<const HelperProcess*>& others,
-                                         std::string& error) {
+bool HelperProcess::Open(std::string& error) {
   int down[2];
   int up[2];
   if (pipe2(down, O_CLOEXEC) != 0) {
     error = "cannot make a pipe: " + SystemErrorText(static_cast<unsigned long>(errno));
-    return Role::kFailed;
+    return false;
   }
   if (pipe2(up, O_CLOEXEC) != 0) {
     error = "cannot make a pipe: " + SystemErrorText(static_cast<unsigned long>(errno));
     close(down[0]);
     close(down[1]);
-    return Role::kFailed;
+    return false;
   }
+  in_ = up[0];
+  out_ = down[1];
+  helperIn_ = down[0];
+  helperOut_ = up[1];
+  return true;
+}
+
+HelperProcess::Role HelperProcess::Fork(const std::vector<HelperProcess*>& everyone,
+                                        bool keepOthers, std::string& error) {
   const pid_t pid = fork();
   if (pid < 0) {
     error = "cannot start a helper process: " + SystemErrorText(static_cast<unsigned long>(errno));
-    for (int fd : {down[0], down[1], up[0], up[1]}) close(fd);
     return Role::kFailed;
   }
   if (pid == 0) {
-    close(down[1]);
-    close(up[0]);
-    for (const HelperProcess* other : others) {
-      if (other->in_ >= 0) close(other->in_);
-      if (other->out_ >= 0) close(other->out_);
+    for (HelperProcess* other : everyone) {
+      if (other == this) continue;
+      CloseQuietly(other->in_);
+      CloseQuietly(other->out_);
+      if (!keepOthers) {
+        CloseQuietly(other->helperIn_);
+        CloseQuietly(other->helperOut_);
+      }
+      other->pid_ = -1;
     }
-    in_ = down[0];
-    out_ = up[1];
+    CloseQuietly(in_);
+    CloseQuietly(out_);
+    in_ = helperIn_;
+    out_ = helperOut_;
+    helperIn_ = helperOut_ = -1;
+    pid_ = -1;
     for (int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(crash, SIG_DFL);
     EndWithParent();
     return Role::kHelper;
   }
-  close(down[0]);
-  close(up[1]);
   pid_ = pid;
-  in_ = up[0];
-  out_ = down[1];
+  CloseHelperEnds();
   return Role::kParent;
+}
+
+void HelperProcess::CloseHelperEnds() {
+  CloseQuietly(helperIn_);
+  CloseQuietly(helperOut_);
+}
+
+void HelperProcess::Kill() {
+  if (pid_ > 0) kill(pid_, SIGKILL);
 }
 
 void HelperProcess::Stop() {
   CloseQuietly(out_);
   CloseQuietly(in_);
+  CloseHelperEnds();
   if (pid_ <= 0) return;
   kill(pid_, SIGKILL);
   while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {

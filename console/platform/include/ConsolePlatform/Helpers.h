@@ -16,10 +16,12 @@ bool CanForkHelpers();
 // least 1.
 std::size_t AvailableProcessors();
 
-// A fork of this process that shares its state as it was at the fork, with a pipe to it and one
-// from it. In the helper, crashes end the process with the default handling (no last words), and
-// the process ends when its parent ends. Destroying the object in the parent kills the helper and
-// waits for its end.
+// A helper: a fork of this process, or of another helper, that shares the state of the process
+// it was forked from as it was at the fork, with a pipe to it and one from it. The pipes are made
+// first (Open), so that a helper forked earlier can hold the ends of the helpers it forks later.
+// In a helper, crashes end the process with the default handling (no last words), and the
+// process ends when the process that forked it ends. Destroying the object in the process that
+// forked the helper kills it and waits for its end.
 class HelperProcess {
  public:
   enum class Role { kParent, kHelper, kFailed };
@@ -29,22 +31,34 @@ class HelperProcess {
   HelperProcess& operator=(const HelperProcess&) = delete;
   ~HelperProcess();
 
-  // Forks the helper; returns kHelper in it, kParent here, and kFailed with error set when it
-  // could not be made. In the helper the descriptors of the helpers forked before, given in
-  // others, are closed.
-  Role Start(const std::vector<const HelperProcess*>& others, std::string& error);
+  // Makes the two pipes; returns false with error set when they cannot be made.
+  bool Open(std::string& error);
+
+  // Forks the helper of these pipes; returns kHelper in it, kParent here, and kFailed with error
+  // set when it could not be made. In the helper the ends of every other helper of everyone are
+  // closed, but with keepOthers their helper's ends, which the helper then forks them with. Here
+  // the helper's ends are closed.
+  Role Fork(const std::vector<HelperProcess*>& everyone, bool keepOthers, std::string& error);
+
+  // Closes the helper's ends of the pipes here, where another helper keeps them.
+  void CloseHelperEnds();
 
   // The descriptors to read from and write to the other side.
   int In() const { return in_; }
   int Out() const { return out_; }
 
-  // Kills the helper, if it runs, and waits for its end; closes the pipes.
+  // Kills the helper, if this process forked it and it runs, without waiting for its end.
+  void Kill();
+  // Kills the helper, if this process forked it and it runs, and waits for its end; closes the
+  // pipes.
   void Stop();
 
  private:
   int pid_ = -1;
   int in_ = -1;
   int out_ = -1;
+  int helperIn_ = -1;
+  int helperOut_ = -1;
 };
 
 // Returns the number of this process.

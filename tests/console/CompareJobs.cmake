@@ -1,0 +1,34 @@
+# Runs vorn-console over a module twice, serially and with --jobs, and compares the whole standard
+# outputs (tick counts masked), the exit statuses and the JUnit reports' cases. Run with cmake -P
+# and -DCONSOLE=<vorn-console> -DMODULE=<module> -DJOBS=<count> -DREPORT=<report path prefix>
+# -DLINE=<console line>, and -DOPTIONS=<options of both runs, separated by "|">.
+string(REPLACE "|" ";" common "${OPTIONS}")
+foreach(run serial jobs)
+  set(options ${common})
+  if(run STREQUAL "jobs")
+    list(APPEND options --jobs ${JOBS})
+  endif()
+  file(REMOVE "${REPORT}.${run}.xml")
+  execute_process(
+    COMMAND "${CONSOLE}" ${options} --junit "${REPORT}.${run}.xml" --module "${MODULE}" "${LINE}"
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors
+    RESULT_VARIABLE status_${run})
+  string(REGEX REPLACE "Elapsed Time: [0-9]+ clock ticks" "Elapsed Time: N clock ticks"
+         output_${run} "${output}")
+  file(READ "${REPORT}.${run}.xml" report)
+  # The cases as the report gives them, their times left out.
+  string(REGEX MATCHALL "<testcase [^>]*>" cases "${report}")
+  string(REGEX REPLACE " time=\"[^\"]*\"" "" cases_${run} "${cases}")
+endforeach()
+if(NOT output_serial STREQUAL output_jobs)
+  file(WRITE "${REPORT}.serial.txt" "${output_serial}")
+  file(WRITE "${REPORT}.jobs.txt" "${output_jobs}")
+  message(FATAL_ERROR "--jobs ${JOBS} wrote another output: see ${REPORT}.serial.txt and ${REPORT}.jobs.txt")
+endif()
+if(NOT status_serial STREQUAL status_jobs)
+  message(FATAL_ERROR "--jobs ${JOBS} ended with ${status_jobs}, the serial run with ${status_serial}")
+endif()
+if(NOT cases_serial STREQUAL cases_jobs)
+  message(FATAL_ERROR "--jobs ${JOBS} reported other cases than the serial run")
+endif()
