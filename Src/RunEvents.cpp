@@ -101,6 +101,21 @@ std::vector<CaseName> RunStart::SelectedCaseNames() const {
   return std::move(walk.Names());
 }
 
+void RunStart::VisitSelectedCases(SelectedCaseVisitor& visitor) const {
+  if (order_ != nullptr) {
+    for (const CaseName& name : order_->names)
+      visitor.Selected(name.qualifiedName, name.name.size());
+    return;
+  }
+  SelectedCases walk(*context_, visitor);
+  Access::StartFilter(*context_);
+  root_->Accept(walk);
+  if (!counted_) {
+    selectedCount_ = walk.Count();
+    counted_ = true;
+  }
+}
+
 RunEvents::RunEvents(const std::vector<TestListener*>& listeners, TestSuite& root,
                      TestContext& context, const RunOrder* order,
                      std::optional<std::uint64_t> shuffleSeed)
@@ -152,8 +167,14 @@ void RunEvents::RunStarts(const UTF16String& path, std::optional<std::size_t> re
 }
 
 void RunEvents::CaseStarts(const UTF16String& qualifiedName, std::size_t nameStart) {
-  result_.name.qualifiedName.assign(qualifiedName);
-  result_.name.name.assign(qualifiedName, nameStart, UTF16String::npos);
+  // Emptied and appended to: the names keep their storage, and a short append costs less than
+  // a general assign or replace.
+  UTF16String& qualified = result_.name.qualifiedName;
+  qualified.clear();
+  qualified.append(qualifiedName.data(), qualifiedName.size());
+  UTF16String& own = result_.name.name;
+  own.clear();
+  own.append(qualifiedName.data() + nameStart, qualifiedName.size() - nameStart);
   const CaseName& name = result_.name;
   Send("OnCaseStart", [&name](TestListener& listener) { listener.OnCaseStart(name); });
   caseStart_ = std::chrono::steady_clock::now();
@@ -173,7 +194,8 @@ void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
                     : result_.errorKind == ErrorKind::kNone        ? CaseOutcome::kPassed
                     : result_.errorKind == ErrorKind::kTestFailure ? CaseOutcome::kFailed
                                                                    : CaseOutcome::kError;
-  result_.log.assign(log);
+  result_.log.clear();
+  result_.log.append(log.data(), log.size());
   result_.streamRedirected = redirected;
   // The failure or error line is all the log holds after its elapsed line.
   const UTF16String& lines = record.log.Lines();

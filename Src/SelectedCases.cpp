@@ -13,13 +13,16 @@ using Access = detail::InternalAccess;
 SelectedCases::SelectedCases(const TestContext& context, bool collect, bool locate)
     : context_(&context), collecting_(collect), locating_(locate) {}
 
+SelectedCases::SelectedCases(const TestContext& context, SelectedCaseVisitor& visitor)
+    : context_(&context), visitor_(&visitor) {}
+
 SelectedCases::SelectedCases(const TestContext& context, const TestCaseBase& last)
     : context_(&context), last_(&last) {}
 
 SelectedCases::~SelectedCases() = default;
 
 bool SelectedCases::Visit(TestCaseBase& testCase) {
-  UTF16String name = testCase.Name();
+  const UTF16String& name = testCase.Name();
   FormQualifiedName(name, qualifiedName_);
   // Every case is asked about, also before the last one: a filter hears of the cases the path
   // selects in walk order, as in the run.
@@ -30,9 +33,11 @@ bool SelectedCases::Visit(TestCaseBase& testCase) {
   }
   if (covered) {
     ++count_;
-    if (locating_) {
+    if (visitor_ != nullptr) {
+      visitor_->Selected(qualifiedName_, name.size());
+    } else if (locating_) {
       CaseInfo info;
-      info.name = CaseName{qualifiedName_, std::move(name)};
+      info.name = CaseName{qualifiedName_, name};
       info.tags = TestTags::Of(testCase);
       info.serial = TestTags::IsSerial(info.tags);
       if (const auto* macroCase = dynamic_cast<const detail::MacroCase*>(&testCase)) {
@@ -41,7 +46,7 @@ bool SelectedCases::Visit(TestCaseBase& testCase) {
       }
       cases_.push_back(std::move(info));
     } else if (collecting_) {
-      names_.push_back(CaseName{qualifiedName_, std::move(name)});
+      names_.push_back(CaseName{qualifiedName_, name});
       collected_.push_back(&testCase);
     }
   }

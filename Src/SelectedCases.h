@@ -20,6 +20,8 @@ class SelectedCases : public TestQualifier {
   // Counts every selected case; with collect, also collects every selected case, in walk order,
   // and with locate also where each is defined.
   explicit SelectedCases(const TestContext& context, bool collect = false, bool locate = false);
+  // Tells visitor of every selected case, in walk order, collecting nothing.
+  SelectedCases(const TestContext& context, SelectedCaseVisitor& visitor);
   // Collects the selected cases after the case last, in walk order.
   SelectedCases(const TestContext& context, const TestCaseBase& last);
   ~SelectedCases() override;
@@ -38,6 +40,7 @@ class SelectedCases : public TestQualifier {
  private:
   const TestContext* context_;
   const TestCaseBase* last_ = nullptr;
+  SelectedCaseVisitor* visitor_ = nullptr;
   bool collecting_ = false;
   bool locating_ = false;
   std::size_t count_ = 0;

@@ -1,6 +1,4 @@
 // The abstract node of the test tree.
-#include <cstring>
-
 #include <tessil/UTF16String.h>
 
 #include "Vorn/Test.h"
@@ -9,13 +7,21 @@ namespace Vorn {
 
 namespace {
 
-// Sets name to the ASCII text, one code unit per byte, in its own storage.
+// Sets name to the ASCII text, one code unit per byte, in its own storage: widened a piece at a
+// time into a buffer and appended, with no pass to measure the text first.
 void AssignAscii(const char* text, UTF16String& name) {
   if (text == nullptr) return;
-  const std::size_t length = std::strlen(text);
-  name.resize(length);
-  for (std::size_t i = 0; i < length; ++i) {
-    name[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+  constexpr std::size_t kPiece = 32;
+  char16_t units[kPiece];
+  for (;;) {
+    std::size_t count = 0;
+    while (count < kPiece && text[count] != '\0') {
+      units[count] = static_cast<char16_t>(static_cast<unsigned char>(text[count]));
+      ++count;
+    }
+    name.append(units, count);
+    if (count < kPiece) return;
+    text += count;
   }
 }
 

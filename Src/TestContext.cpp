@@ -47,6 +47,8 @@ void TestContext::SelectCases(const std::vector<UTF16String>& qualifiedNames) {
 
 bool TestContext::IsSelected(const UTF16String& qualifiedName) const {
   if (listed_) return cases_.count(qualifiedName) != 0;
+  // A request selects with one path: no step through the set for it.
+  if (selection_.size() == 1) return TestNames::IsFoldedPrefix(*selection_.begin(), qualifiedName);
   for (const UTF16String& path : selection_) {
     if (TestNames::IsFoldedPrefix(path, qualifiedName)) return true;
   }

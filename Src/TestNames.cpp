@@ -82,8 +82,7 @@ std::size_t DisplayStart(const UTF16String& suitePath) {
 }
 
 std::size_t SuitePathLength(const UTF16String& qualifiedName, std::size_t nameLength) {
-  const std::size_t end = qualifiedName.size() - nameLength;
-  return end != 0 ? end - 1 : 0;
+  return SuitePathLength(qualifiedName.size(), nameLength);
 }
 
 UTF16String DisplayName(const UTF16String& qualifiedName, const UTF16String& name) {

@@ -52,6 +52,7 @@ void TestQualifier::UpdateDisplayStart() {
   // Only the start is kept: copying the rest on every enter and leave would cost the depth of the
   // tree each time.
   displayStart_ = TestNames::DisplayStart(path_);
+  ++pathChanges_;
 }
 
 void TestQualifier::SetPathOf(const UTF16String& qualifiedName, std::size_t nameLength) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include <tessil/UTF16String.h>
 
@@ -31,6 +32,10 @@ class TestQualifier : public TestVisitor {
   // Returns the path of the suites entered so far.
   const UTF16String& Path() const { return path_; }
 
+  // Returns how many times the path was changed: a visitor that keeps text formed from the path
+  // forms it again only when this moved.
+  std::uint64_t PathChanges() const { return pathChanges_; }
+
  protected:
   TestQualifier();
 
@@ -49,6 +54,7 @@ class TestQualifier : public TestVisitor {
   void UpdateDisplayStart();
 
   std::size_t displayStart_ = 0;
+  std::uint64_t pathChanges_ = 0;
 };
 
 }  // namespace Vorn

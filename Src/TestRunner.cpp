@@ -122,7 +122,14 @@ bool TestRunner::VisitLeave(TestSuite& suite) {
 
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String& name = testCase.Name();
-  FormQualifiedName(name, qualifiedName_);
+  // The qualified name starts with the path: while the path stays, only the name changes.
+  if (qualifiedPath_ != PathChanges()) {
+    qualifiedName_.assign(path_);
+    qualifiedPath_ = PathChanges();
+  } else {
+    qualifiedName_.resize(path_.size());
+  }
+  qualifiedName_.append(name);
   if (Access::Takes(*context_, testCase, qualifiedName_)) AnnounceAndRun(testCase, name);
   return !Access::Terminated(*context_);
 }
@@ -130,6 +137,7 @@ bool TestRunner::Visit(TestCaseBase& testCase) {
 bool TestRunner::RunListed(TestCaseBase& testCase, const CaseName& name) {
   SetPathOf(name.qualifiedName, name.name.size());
   qualifiedName_.assign(name.qualifiedName);
+  qualifiedPath_ = PathChanges();
   AnnounceAndRun(testCase, name.name);
   return !Access::Terminated(*context_);
 }
@@ -151,6 +159,7 @@ std::size_t TestRunner::Resume(const RunOrder& order, const RunResume& resume) {
   const CaseName& name = order.names[at];
   SetPathOf(name.qualifiedName, name.name.size());
   qualifiedName_.assign(name.qualifiedName);
+  qualifiedPath_ = PathChanges();
   TestLog& record = LogFor(qualifiedName_);
   // Described as a Vorn::Exception would be: its text is the log's error line.
   ExceptionDescription lost;
@@ -173,10 +182,16 @@ std::size_t TestRunner::Resume(const RunOrder& order, const RunResume& resume) {
 void TestRunner::AnnounceAndRun(TestCaseBase& testCase, const UTF16String& name) {
   if (Access::Verbose(*context_)) {
     // The line goes out in one insertion: "Running: ", the display path, the case's name.
-    line_.assign(kRunning);
-    line_.append(path_, DisplayStart(), UTF16String::npos);
-    line_.append(name);
-    WriteLine(context_->TraceOut(), line_);
+    if (runningPath_ != PathChanges()) {
+      running_.assign(kRunning);
+      running_.append(path_, DisplayStart(), UTF16String::npos);
+      runningStart_ = running_.size();
+      runningPath_ = PathChanges();
+    } else {
+      running_.resize(runningStart_);
+    }
+    running_.append(name);
+    WriteLine(context_->TraceOut(), running_);
   }
   RunTest(testCase, qualifiedName_);
 }

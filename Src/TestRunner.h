@@ -1,6 +1,9 @@
 // The visitor behind a run request.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include <tessil/UTF16String.h>
 
 #include "TestLogIndex.h"
@@ -57,6 +60,12 @@ class TestRunner : public TestQualifier {
   // Reused for every case, so that the walk allocates only what it keeps.
   UTF16String qualifiedName_;
   UTF16String line_;
+  // The "Running:" line, whose first runningStart_ units ("Running: " and the display path) stay
+  // from case to case while the path does; and the path's change count each text was formed at.
+  UTF16String running_;
+  std::size_t runningStart_ = 0;
+  std::uint64_t runningPath_ = UINT64_MAX;
+  std::uint64_t qualifiedPath_ = UINT64_MAX;
 };
 
 }  // namespace Vorn

@@ -192,6 +192,8 @@ def fmt_value(value, unit):
         return "%.2f" % value
     if unit == "Ir":
         return "%.0f" % value
+    if unit == "ratio":
+        return "%.3f" % value
     return str(value)
 
 
@@ -349,6 +351,11 @@ def main():
         {"vorn": full / SHARDS + skip * (SHARDS - 1) / SHARDS})
     add("instructions per test, bound of run --filter S5.*: 1.2 x one suite of 100", "Ir",
         {"vorn": 1.2 * skip})
+    # What a JUnit report costs a supervised run, both processes counted: at most 1.3 times.
+    junit = measured_rows["instructions per test, run all, vorn-console --junit, N=%d"
+                          % callgrind_size]["vorn"]
+    add("instructions, run all, N=%d: vorn-console --junit / vorn-console (at most 1.3)"
+        % callgrind_size, "ratio", {"vorn": junit / full})
 
     columns = FRAMEWORKS + ["line"]
     out = ["| measure | " + " | ".join(TITLES[c] for c in columns) + " |",

@@ -67,7 +67,8 @@ void CrashReport::OnCaseStart(const Vorn::CaseName& name) {
   // The body may write to the descriptor itself, fork or end the process: what the earlier cases
   // wrote is out before it runs.
   output_->WriteDeferred();
-  running_.assign(name.qualifiedName);
+  running_.clear();
+  running_.append(name.qualifiedName.data(), name.qualifiedName.size());
   inCase_ = true;
 }
 

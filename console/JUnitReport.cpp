@@ -58,10 +58,12 @@ JUnitReport::JUnitReport(OutputTee* tee, const std::string& hostname, const std:
 JUnitReport::~JUnitReport() = default;
 
 void JUnitReport::OnRunStart(const Vorn::RunStart& start) {
-  StartRun(start.Selection(), start.SelectedCaseNames(), start.ShuffleSeed());
+  ReportNames selected;
+  start.VisitSelectedCases(selected);
+  StartRun(start.Selection(), std::move(selected), start.ShuffleSeed());
 }
 
-void JUnitReport::StartRun(const UTF16String& selection, std::vector<Vorn::CaseName> selected,
+void JUnitReport::StartRun(const UTF16String& selection, ReportNames selected,
                            std::optional<std::uint64_t> seed) {
   ReportSuite& suite = model_.suites.emplace_back();
   suite.name = selection;
@@ -77,7 +79,7 @@ void JUnitReport::StartRun(const UTF16String& selection, std::vector<Vorn::CaseN
   // leaves unrun.
   started_ = 0;
   suite.names = std::move(selected);
-  suite.selected = suite.names.size();
+  suite.selected = suite.names.Size();
   suite.cases.reserve(suite.selected);
 }
 
@@ -124,21 +126,20 @@ void JUnitReport::AddCase(const Vorn::CaseResult& result, ReportOutput* output) 
   ReportSuite& suite = model_.suites.back();
   ReportCase& testCase = suite.cases.emplace_back();
   // The case is normally the one the run was expected to meet next.
-  if (running_ < suite.selected &&
-      suite.names[running_].qualifiedName == result.name.qualifiedName) {
+  if (running_ < suite.selected && suite.names.Is(running_, result.name.qualifiedName)) {
     testCase.name = running_;
   } else {
-    testCase.name = suite.names.size();
-    suite.names.push_back(result.name);
+    testCase.name = suite.names.Size();
+    suite.names.Add(result.name);
   }
   testCase.time = result.duration;
   if (result.outcome == Vorn::CaseOutcome::kSkipped) {
     testCase.status = ReportStatus::kSkipped;
-    testCase.skipped = result.message;
+    suite.DetailOf(testCase).skipped = result.message;
   } else if (result.outcome != Vorn::CaseOutcome::kPassed) {
     const bool failure = result.outcome == Vorn::CaseOutcome::kFailed;
     testCase.status = failure ? ReportStatus::kFailed : ReportStatus::kError;
-    testCase.problems.push_back(
+    suite.DetailOf(testCase).problems.push_back(
         ProblemOf(failure, result.message, result.errorType, result.errorWhat, result.log));
   }
   if (output != nullptr) {
@@ -154,10 +155,11 @@ void JUnitReport::EndRun(const std::vector<Vorn::CaseName>& unrun) {
   ReportSuite& suite = model_.suites.back();
   for (const Vorn::CaseName& name : unrun) {
     ReportCase& testCase = suite.cases.emplace_back();
-    testCase.name = suite.names.size();
-    suite.names.push_back(name);
+    testCase.name = suite.names.Size();
+    suite.names.Add(name);
     testCase.status = ReportStatus::kSkipped;
-    testCase.skipped = tessil::utility::AsciiToUTF16("not run: an error ended the test sequence");
+    suite.DetailOf(testCase).skipped =
+        tessil::utility::AsciiToUTF16("not run: an error ended the test sequence");
   }
   open_ = false;
 }
@@ -171,18 +173,18 @@ void JUnitReport::ResumeRun(std::size_t at) {
 void JUnitReport::Retried(const UTF16String& qualifiedName,
                           const std::vector<CaseAttempt>& attempts, bool passed) {
   if (model_.suites.empty()) return;
-  const ReportSuite& suite = model_.suites.back();
-  std::vector<ReportCase>& cases = model_.suites.back().cases;
+  ReportSuite& suite = model_.suites.back();
+  std::vector<ReportCase>& cases = suite.cases;
   const auto found = std::find_if(cases.begin(), cases.end(), [&](const ReportCase& testCase) {
     return testCase.status == ReportStatus::kFailed && !testCase.retried &&
-           suite.names[testCase.name].qualifiedName == qualifiedName;
+           suite.names.Is(testCase.name, qualifiedName);
   });
   if (found == cases.end()) return;
   found->retried = true;
   found->flaky = passed;
   for (const CaseAttempt& attempt : attempts) {
     const bool failure = attempt.outcome == Vorn::CaseOutcome::kFailed;
-    found->problems.push_back(
+    suite.DetailOf(*found).problems.push_back(
         ProblemOf(failure, attempt.message, attempt.errorType, attempt.errorWhat, attempt.log));
   }
 }

@@ -47,12 +47,23 @@ class JUnitReport : public SessionReport {
   // A run with selection and its selected cases starts (shuffled by seed, if one is given); a
   // case of it starts; a case ended, having written output (null: nothing); the run ended, leaving
   // unrun the cases named.
-  void StartRun(const UTF16String& selection, std::vector<Vorn::CaseName> selected,
+  void StartRun(const UTF16String& selection, ReportNames selected,
                 std::optional<std::uint64_t> seed);
   void StartCase();
   void AddCase(const Vorn::CaseResult& result, ReportOutput* output);
   // The case the run was expected to meet next passed in time, writing nothing.
   void AddPassed(std::chrono::nanoseconds time);
+  // StartCase and AddPassed at once: the common event from a worker.
+  void AddNextPassed(std::chrono::nanoseconds time) {
+    running_ = started_++;
+    crashReady_ = false;
+    if (!open_) return;
+    ReportSuite& suite = model_.suites.back();
+    if (running_ >= suite.selected) return;
+    ReportCase& testCase = suite.cases.emplace_back();
+    testCase.name = running_;
+    testCase.time = time;
+  }
   void EndRun(const std::vector<Vorn::CaseName>& unrun);
   // The run that a worker which ended left open goes on in another one, whose first case is the
   // selected case at.

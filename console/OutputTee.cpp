@@ -3,26 +3,23 @@
 
 namespace vorn_console {
 
-void OutputTee::StartCapture(OutputCapture& capture) {
-  capture.Start();
-  capture_ = &capture;
-}
-
-OutputCapture* OutputTee::StopCapture() {
-  OutputCapture* capture = capture_;
-  capture_ = nullptr;
-  return capture;
+void OutputTee::Capture(const char_type* units, std::size_t count) {
+  if (!started_) {
+    capture_->Start();
+    started_ = true;
+  }
+  capture_->Add(units, count);
 }
 
 OutputTee::int_type OutputTee::overflow(int_type unit) {
   if (traits_type::eq_int_type(unit, traits_type::eof())) return traits_type::not_eof(unit);
   const char_type character = traits_type::to_char_type(unit);
-  if (capture_ != nullptr) capture_->Add(&character, 1);
+  if (capture_ != nullptr) Capture(&character, 1);
   return target_->sputc(character);
 }
 
 std::streamsize OutputTee::xsputn(const char_type* units, std::streamsize count) {
-  if (capture_ != nullptr) capture_->Add(units, static_cast<std::size_t>(count));
+  if (capture_ != nullptr) Capture(units, static_cast<std::size_t>(count));
   return target_->sputn(units, count);
 }
 

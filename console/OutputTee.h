@@ -17,10 +17,19 @@ class OutputTee : public std::basic_streambuf<char16_t> {
   OutputTee(const OutputTee&) = delete;
   OutputTee& operator=(const OutputTee&) = delete;
 
-  // Starts handing what passes to capture, which starts a new output.
-  void StartCapture(OutputCapture& capture);
-  // Stops handing on; returns the capture of the stretch, or null when there was none.
-  OutputCapture* StopCapture();
+  // Starts handing what passes to capture, which starts a new output when the first unit comes.
+  void StartCapture(OutputCapture& capture) {
+    capture_ = &capture;
+    started_ = false;
+  }
+  // Stops handing on; returns the capture of the stretch, or null when there was none or nothing
+  // passed during it.
+  OutputCapture* StopCapture() {
+    OutputCapture* capture = started_ ? capture_ : nullptr;
+    capture_ = nullptr;
+    started_ = false;
+    return capture;
+  }
 
  protected:
   int_type overflow(int_type unit) override;
@@ -29,7 +38,11 @@ class OutputTee : public std::basic_streambuf<char16_t> {
 
  private:
   std::basic_streambuf<char16_t>* target_;
+  // Hands units to capture_, starting it first unless started_.
+  void Capture(const char_type* units, std::size_t count);
+
   OutputCapture* capture_ = nullptr;
+  bool started_ = false;
 };
 
 }  // namespace vorn_console

@@ -1,6 +1,8 @@
 // Rendering the report model as JUnit XML.
 #include "ReportModel.h"
 
+#include <cstring>
+
 #include <Vorn/TestNames.h>
 
 namespace vorn_console {
@@ -61,20 +63,54 @@ Counts CountsOf(const ReportSuite& suite, const ReportCrash& crash) {
 
 // Writes <testcase name=".." classname=".." time="..", leaving the tag open. The classname is the
 // qualified path of the case's suite.
-void CaseStart(XmlWriter& out, const Vorn::CaseName& name, std::chrono::nanoseconds time) {
+void CaseStart(XmlWriter& out, const ReportNames& names, std::size_t index,
+               std::chrono::nanoseconds time) {
+  const char16_t* qualified = names.Qualified(index);
+  const std::size_t size = names.QualifiedSize(index);
+  const std::size_t nameLength = names.NameLength(index);
   out.Raw("    <testcase name=\"");
-  out.AttributeValue(name.name.data(), name.name.size());
+  out.AttributeValue(qualified + size - nameLength, nameLength);
   out.Raw("\" classname=\"");
-  const UTF16String& qualified = name.qualifiedName;
-  out.AttributeValue(qualified.data(),
-                     Vorn::TestNames::SuitePathLength(qualified, name.name.size()));
+  out.AttributeValue(qualified, Vorn::TestNames::SuitePathLength(size, nameLength));
   out.Raw("\" time=\"");
   out.SecondsValue(time);
   out.Raw("\"");
 }
 
-void Skipped(XmlWriter& out, const Vorn::CaseName& name, const char16_t* why, std::size_t size) {
-  CaseStart(out, name, std::chrono::nanoseconds(0));
+template <std::size_t N>
+char* Put(char* out, const char (&literal)[N]) {
+  std::memcpy(out, literal, N - 1);
+  return out + N - 1;
+}
+
+// Writes the element of a case that passed and wrote nothing, the common one, in place; returns
+// false, having written nothing, when its names need escaping or its time is a second or more.
+bool QuietCase(XmlWriter& out, const ReportNames& names, std::size_t index,
+               std::chrono::nanoseconds time) {
+  static constexpr char kName[] = "    <testcase name=\"";
+  static constexpr char kClass[] = "\" classname=\"";
+  static constexpr char kTime[] = "\" time=\"";
+  static constexpr char kEnd[] = "\"/>\n";
+  const char16_t* qualified = names.Qualified(index);
+  const std::size_t size = names.QualifiedSize(index);
+  const std::size_t nameLength = names.NameLength(index);
+  const std::size_t room = sizeof kName + sizeof kClass + sizeof kTime + sizeof kEnd + size + 8;
+  if (room > out.Capacity()) return false;
+  char* p = Put(out.Room(room), kName);
+  p = XmlWriter::CopyPlain(qualified + size - nameLength, nameLength, p);
+  if (p == nullptr) return false;
+  p = XmlWriter::CopyPlain(qualified, Vorn::TestNames::SuitePathLength(size, nameLength),
+                           Put(p, kClass));
+  if (p == nullptr) return false;
+  p = XmlWriter::ShortSeconds(time, Put(p, kTime));
+  if (p == nullptr) return false;
+  out.Wrote(Put(p, kEnd));
+  return true;
+}
+
+void Skipped(XmlWriter& out, const ReportNames& names, std::size_t index, const char16_t* why,
+             std::size_t size) {
+  CaseStart(out, names, index, std::chrono::nanoseconds(0));
   out.Raw(">\n      <skipped");
   out.Attribute("message", why, size);
   out.Raw("/>\n    </testcase>\n");
@@ -96,8 +132,9 @@ void Problem(XmlWriter& out, const char* element, const ReportProblem& problem) 
   out.Raw(">\n");
 }
 
-const char* ProblemElement(const ReportCase& testCase, std::size_t index) {
-  const bool failure = testCase.problems[index].failure;
+const char* ProblemElement(const ReportCase& testCase, const ReportDetail& detail,
+                           std::size_t index) {
+  const bool failure = detail.problems[index].failure;
   if (testCase.flaky) return failure ? "flakyFailure" : "flakyError";
   if (index == 0) return failure ? "failure" : "error";
   return failure ? "rerunFailure" : "rerunError";
@@ -155,24 +192,34 @@ void Output(XmlWriter& out, const ReportOutput& output, const platform::SpoolFil
 
 void Case(XmlWriter& out, const ReportSuite& suite, const ReportCase& testCase,
           const platform::SpoolFile* spool, char16_t* buffer, std::size_t bufferUnits) {
-  CaseStart(out, suite.names[testCase.name], testCase.time);
   const ReportOutput* output =
       testCase.output != ReportCase::kNoOutput && !suite.outputs[testCase.output].Empty()
           ? &suite.outputs[testCase.output]
           : nullptr;
   const bool skipped = testCase.status == ReportStatus::kSkipped;
-  if (!skipped && testCase.problems.empty() && output == nullptr) {
-    out.Raw("/>\n");
+  const ReportDetail* detail =
+      testCase.detail != ReportCase::kNoDetail ? &suite.details[testCase.detail] : nullptr;
+  const std::size_t problems = detail != nullptr ? detail->problems.size() : 0;
+  if (!skipped && problems == 0 && output == nullptr) {
+    if (!QuietCase(out, suite.names, testCase.name, testCase.time)) {
+      CaseStart(out, suite.names, testCase.name, testCase.time);
+      out.Raw("/>\n");
+    }
     return;
   }
+  CaseStart(out, suite.names, testCase.name, testCase.time);
   out.Raw(">\n");
   if (skipped) {
     out.Raw("      <skipped");
-    out.Attribute("message", testCase.skipped);
+    if (detail != nullptr) {
+      out.Attribute("message", detail->skipped);
+    } else {
+      out.Raw(" message=\"\"");
+    }
     out.Raw("/>\n");
   }
-  for (std::size_t i = 0; i < testCase.problems.size(); ++i) {
-    Problem(out, ProblemElement(testCase, i), testCase.problems[i]);
+  for (std::size_t i = 0; i < problems; ++i) {
+    Problem(out, ProblemElement(testCase, *detail, i), detail->problems[i]);
   }
   if (output != nullptr) Output(out, *output, spool, buffer, bufferUnits);
   out.Raw("    </testcase>\n");
@@ -181,7 +228,7 @@ void Case(XmlWriter& out, const ReportSuite& suite, const ReportCase& testCase,
 constexpr char16_t kSkippedByCrash[] = u"not run: a crash ended the test sequence";
 
 void CrashCases(XmlWriter& out, const ReportSuite& suite, const ReportCrash& crash) {
-  CaseStart(out, suite.names[crash.running], std::chrono::nanoseconds(0));
+  CaseStart(out, suite.names, crash.running, std::chrono::nanoseconds(0));
   out.Raw(">\n      <error message=\"");
   out.RawText(crash.prefix);
   out.RawText(crash.how);
@@ -193,7 +240,7 @@ void CrashCases(XmlWriter& out, const ReportSuite& suite, const ReportCrash& cra
   while (skipped[skippedSize] != u'\0') ++skippedSize;
   const std::size_t unrun = UnrunBy(suite, crash);
   for (std::size_t i = crash.running + 1; i <= crash.running + unrun; ++i) {
-    Skipped(out, suite.names[i], skipped, skippedSize);
+    Skipped(out, suite.names, i, skipped, skippedSize);
   }
 }
 
@@ -221,6 +268,30 @@ void SuiteStart(XmlWriter& out, const ReportSuite& suite, const Counts& counts) 
 
 }  // namespace
 
+Vorn::CaseName ReportNames::Name(std::size_t index) const {
+  const char16_t* qualified = Qualified(index);
+  const std::size_t size = QualifiedSize(index);
+  Vorn::CaseName name;
+  name.qualifiedName.assign(qualified, size);
+  name.name.assign(qualified + size - NameLength(index), NameLength(index));
+  return name;
+}
+
+void ReportNames::Assign(const char* entries, std::size_t count, const char* units,
+                         std::size_t unitCount) {
+  Clear();
+  Entry* const to = entries_.Extend(count);
+  if (count != 0) std::memcpy(to, entries, count * sizeof(Entry));
+  if (unitCount != 0) std::memcpy(units_.Extend(unitCount), units, unitCount * sizeof(char16_t));
+  for (std::size_t i = 0; i < count; ++i) {
+    Entry& entry = to[i];
+    if (entry.start > unitCount || entry.size > unitCount - entry.start ||
+        entry.nameLength > entry.size) {
+      entry = Entry{0, 0, 0};
+    }
+  }
+}
+
 UTF16String ReportText(const std::string& narrow) {
   UTF16String units;
   if (!tessil::utility::UTF8ToUTF16(narrow, units)) {
@@ -235,8 +306,15 @@ UTF16String ReportText(const std::string& narrow) {
 void RenderJUnit(const ReportModel& model, const platform::SpoolFile* spool, XmlWriter& out,
                  char16_t* readBuffer, std::size_t readUnits, const ReportCrash* crash) {
   if (model.suites.empty()) crash = nullptr;
+  // The counts of the first suites, kept for their own elements (the others are counted again).
+  constexpr std::size_t kKept = 8;
+  Counts kept[kKept];
   Counts total;
-  for (const ReportSuite& suite : model.suites) total.Add(CountsOf(suite));
+  for (std::size_t i = 0; i < model.suites.size(); ++i) {
+    const Counts counts = CountsOf(model.suites[i]);
+    if (i < kKept) kept[i] = counts;
+    total.Add(counts);
+  }
   if (crash != nullptr) total.Add(CountsOf(model.suites.back(), *crash));
   out.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites");
   out.Count("tests", total.tests);
@@ -244,9 +322,10 @@ void RenderJUnit(const ReportModel& model, const platform::SpoolFile* spool, Xml
   out.Count("errors", total.errors);
   out.Seconds("time", total.time);
   out.Raw(">\n");
-  for (const ReportSuite& suite : model.suites) {
+  for (std::size_t i = 0; i < model.suites.size(); ++i) {
+    const ReportSuite& suite = model.suites[i];
     const bool crashed = crash != nullptr && &suite == &model.suites.back();
-    Counts counts = CountsOf(suite);
+    Counts counts = i < kKept ? kept[i] : CountsOf(suite);
     if (crashed) counts.Add(CountsOf(suite, *crash));
     SuiteStart(out, suite, counts);
     for (const ReportCase& testCase : suite.cases) {

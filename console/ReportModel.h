@@ -8,7 +8,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <ConsolePlatform/SpoolFile.h>
@@ -51,13 +54,121 @@ struct ReportOutput {
   bool Empty() const { return spooled ? units == 0 : text.empty(); }
 };
 
+// A growable array of plain values (copied as bytes) whose new room is left unset.
+template <typename T>
+class PlainArray {
+ public:
+  T* Data() { return data_.get(); }
+  const T* Data() const { return data_.get(); }
+  std::size_t Size() const { return size_; }
+  void Clear() { size_ = 0; }
+  // Returns room for count more values at the end.
+  T* Extend(std::size_t count) {
+    if (capacity_ - size_ < count) Grow(count);
+    T* const at = data_.get() + size_;
+    size_ += count;
+    return at;
+  }
+
+ private:
+  void Grow(std::size_t count) {
+    std::size_t capacity = capacity_ < 64 ? 64 : capacity_ * 2;
+    if (capacity - size_ < count) capacity = size_ + count;
+    std::unique_ptr<T[]> more(new T[capacity]);
+    if (size_ != 0) std::memcpy(more.get(), data_.get(), size_ * sizeof(T));
+    data_ = std::move(more);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// The names of a suite's cases, all their units in one block: for each case its qualified name
+// and the length of its own name, which ends the qualified name. A run of many cases costs a few
+// allocations, not two for each case.
+class ReportNames : public Vorn::SelectedCaseVisitor {
+ public:
+  // Where a name's units are in the block.
+  struct Entry {
+    std::uint64_t start;
+    std::uint32_t size;
+    std::uint32_t nameLength;
+  };
+
+  std::size_t Size() const { return entries_.Size(); }
+  bool Empty() const { return entries_.Size() == 0; }
+  void Clear() {
+    entries_.Clear();
+    units_.Clear();
+  }
+
+  // Adds a name: a qualified name of size units whose own name is its last nameLength units.
+  void Add(const char16_t* qualified, std::size_t size, std::size_t nameLength) {
+    Entry& entry = *entries_.Extend(1);
+    entry.start = units_.Size();
+    entry.size = static_cast<std::uint32_t>(size);
+    entry.nameLength = static_cast<std::uint32_t>(nameLength < size ? nameLength : size);
+    if (size != 0) std::memcpy(units_.Extend(size), qualified, size * sizeof(char16_t));
+  }
+  void Add(const Vorn::CaseName& name) {
+    Add(name.qualifiedName.data(), name.qualifiedName.size(), name.name.size());
+  }
+  // Adds each case a run selects.
+  void Selected(const UTF16String& qualifiedName, std::size_t nameLength) override {
+    Add(qualifiedName.data(), qualifiedName.size(), nameLength);
+  }
+
+  // Returns the units of name index, and how many there are; the length of its own name.
+  const char16_t* Qualified(std::size_t index) const {
+    return units_.Data() + entries_.Data()[index].start;
+  }
+  std::size_t QualifiedSize(std::size_t index) const { return entries_.Data()[index].size; }
+  std::size_t NameLength(std::size_t index) const { return entries_.Data()[index].nameLength; }
+  // Tells whether name index is the qualified name.
+  bool Is(std::size_t index, const UTF16String& qualified) const {
+    const Entry& entry = entries_.Data()[index];
+    return entry.size == qualified.size() &&
+           (entry.size == 0 || std::memcmp(units_.Data() + entry.start, qualified.data(),
+                                           qualified.size() * sizeof(char16_t)) == 0);
+  }
+  // Returns the qualified name of name index, valid while no name is added.
+  std::u16string_view View(std::size_t index) const {
+    return std::u16string_view(Qualified(index), QualifiedSize(index));
+  }
+  // Returns name index as a CaseName.
+  Vorn::CaseName Name(std::size_t index) const;
+
+  // The block, as it is copied whole: the entries and the units they point into.
+  const Entry* Entries() const { return entries_.Data(); }
+  const char16_t* Units() const { return units_.Data(); }
+  std::size_t UnitCount() const { return units_.Size(); }
+  // Takes count entries and unitCount units copied from bytes laid out as Entries and Units
+  // hold them; an entry that points outside the units becomes an empty name.
+  void Assign(const char* entries, std::size_t count, const char* units, std::size_t unitCount);
+
+ private:
+  PlainArray<Entry> entries_;
+  PlainArray<char16_t> units_;
+};
+
 // How a case ended, as the report counts it.
 enum class ReportStatus { kPassed, kFailed, kError, kSkipped };
 
-// One <testcase>.
+// What a case that did not simply pass adds to its <testcase>.
+struct ReportDetail {
+  // The case's failure or error, then those of its further executions, in order.
+  std::vector<ReportProblem> problems;
+  // Why a skipped case did not run (or, for a case that skipped itself, its message).
+  UTF16String skipped;
+};
+
+// One <testcase>: plain data, so that the many cases that pass cost little to keep.
 struct ReportCase {
-  // No output: what output holds for a case that wrote nothing.
+  // No output, no detail: what output and detail hold for a case without them.
   static constexpr std::size_t kNoOutput = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNoDetail = static_cast<std::size_t>(-1);
 
   // The case's name: an index into its suite's names.
   std::size_t name = 0;
@@ -68,10 +179,8 @@ struct ReportCase {
   // Whether the case passed when it ran again: every problem was flaky and it does not count as
   // failed.
   bool flaky = false;
-  // The case's failure or error, then those of its further executions, in order.
-  std::vector<ReportProblem> problems;
-  // Why a skipped case did not run (or, for a case that skipped itself, its message).
-  UTF16String skipped;
+  // Its problems and why it was skipped: an index into its suite's details, or kNoDetail.
+  std::size_t detail = kNoDetail;
   // What the case wrote: an index into its suite's outputs, or kNoOutput.
   std::size_t output = kNoOutput;
 };
@@ -90,10 +199,20 @@ struct ReportSuite {
   std::vector<ReportProperty> properties;
   // The names the cases refer to: first the selected cases of the run, in the order the run
   // meets them (selected of them), then any others.
-  std::vector<Vorn::CaseName> names;
+  ReportNames names;
   std::size_t selected = 0;
   std::vector<ReportCase> cases;
+  std::vector<ReportDetail> details;
   std::vector<ReportOutput> outputs;
+
+  // Returns the detail of a case of the suite, made empty on first need.
+  ReportDetail& DetailOf(ReportCase& testCase) {
+    if (testCase.detail == ReportCase::kNoDetail) {
+      testCase.detail = details.size();
+      details.emplace_back();
+    }
+    return details[testCase.detail];
+  }
 };
 
 // A whole report: the suites of a session, in order.

@@ -1,6 +1,8 @@
 // Taking a session up in a new worker.
 #include "Resume.h"
 
+#include <string_view>
+
 #include <cstdint>
 #include <cstring>
 
@@ -82,7 +84,7 @@ int Rank(Vorn::CaseOutcome outcome) {
 }
 
 // Tells whether name is that of a leaf of the case named qualifiedName: "root.S.c/outer".
-bool IsLeafOf(const UTF16String& name, const UTF16String& qualifiedName) {
+bool IsLeafOf(std::u16string_view name, std::u16string_view qualifiedName) {
   return name.size() > qualifiedName.size() && name[qualifiedName.size()] == u'/' &&
          name.compare(0, qualifiedName.size(), qualifiedName) == 0;
 }
@@ -147,10 +149,11 @@ bool ResumeOf(const ReportModel& model, const UTF16String& running, Vorn::RunRes
   std::size_t at = 0;
   // Whether the case at has told of leaves so far.
   bool inLeaves = false;
+  const std::u16string_view lost(running.data(), running.size());
   for (const ReportCase& entry : suite.cases) {
-    const UTF16String& name = suite.names[entry.name].qualifiedName;
+    const std::u16string_view name = suite.names.View(entry.name);
     const Vorn::CaseOutcome outcome = OutcomeOf(entry.status);
-    if (inLeaves && IsLeafOf(name, suite.names[at].qualifiedName)) {
+    if (inLeaves && IsLeafOf(name, suite.names.View(at))) {
       if (Rank(outcome) > Rank(before.back())) before.back() = outcome;
       continue;
     }
@@ -160,9 +163,9 @@ bool ResumeOf(const ReportModel& model, const UTF16String& running, Vorn::RunRes
     }
     if (at >= selected) return false;
     before.push_back(outcome);
-    if (name == suite.names[at].qualifiedName) {
+    if (name == suite.names.View(at)) {
       ++at;
-    } else if (IsLeafOf(name, suite.names[at].qualifiedName)) {
+    } else if (IsLeafOf(name, suite.names.View(at))) {
       inLeaves = true;
     } else {
       return false;
@@ -171,13 +174,13 @@ bool ResumeOf(const ReportModel& model, const UTF16String& running, Vorn::RunRes
   // Leaves of the running case that ended before it ended its worker do not count: the case is
   // the one lost.
   if (inLeaves) {
-    if (suite.names[at].qualifiedName == running) {
+    if (suite.names.View(at) == lost) {
       before.pop_back();
     } else {
       ++at;
     }
   }
-  if (at >= selected || suite.names[at].qualifiedName != running) return false;
+  if (at >= selected || suite.names.View(at) != lost) return false;
   run.at = at;
   run.before = std::move(before);
   return true;

@@ -75,6 +75,9 @@ enum Kind : unsigned char {
 // The size of a kCasePassed event: its size, kind and duration.
 constexpr std::size_t kCasePassedSize = 4 + 1 + 8;
 
+// The most bytes of names a kRunStart event carries, leaving room for its other fields.
+constexpr std::size_t kLongestTable = std::size_t(1) << 31;
+
 // Set in a fork of the worker, whose events the supervisor must not hear.
 bool forked = false;
 
@@ -101,9 +104,10 @@ class Encoder {
     Text(name.qualifiedName);
     Number(name.name.size());
   }
-  // Puts the size in front; returns the event.
-  const std::string& Done() {
-    const auto size = static_cast<std::uint32_t>(out_->size());
+  // Puts the size in front, counting extra bytes that the caller sends after it; returns the
+  // event.
+  const std::string& Done(std::size_t extra = 0) {
+    const auto size = static_cast<std::uint32_t>(out_->size() + extra);
     std::memcpy(&(*out_)[0], &size, 4);
     return *out_;
   }
@@ -156,6 +160,19 @@ class Decoder {
     for (Vorn::CaseName& name : names) NameInto(name);
     return names;
   }
+  // Reads a table of names, sent as its counts and then its entries and units as they are.
+  ReportNames Table() {
+    const std::uint64_t sentCount = Number();
+    const std::uint64_t unitCount = Number();
+    const std::size_t count = Bounded(sentCount, sizeof(ReportNames::Entry));
+    const char* const entries = at_;
+    at_ += count * sizeof(ReportNames::Entry);
+    const std::size_t units = Bounded(unitCount, sizeof(char16_t));
+    ReportNames names;
+    names.Assign(entries, count, at_, units);
+    at_ += units * sizeof(char16_t);
+    return names;
+  }
 
  private:
   // A count of units of size bytes no longer than what is left (size 0: any count).
@@ -196,7 +213,8 @@ class ChannelReport : public SessionReport {
   void OnRunStart(const Vorn::RunStart& start) override {
     if (const std::optional<std::size_t> at = start.ResumedAt()) {
       // The supervisor's report holds the run so far, and its selected cases.
-      selected_ = start.SelectedCaseNames();
+      selected_.Clear();
+      start.VisitSelectedCases(selected_);
       ended_ = *at;
       Encoder encoder(event_, kRunResumed);
       encoder.Number(*at);
@@ -208,33 +226,45 @@ class ChannelReport : public SessionReport {
     const std::optional<std::uint64_t> seed = start.ShuffleSeed();
     encoder.Byte(seed ? 1 : 0);
     encoder.Number(seed ? *seed : 0);
-    selected_ = start.SelectedCaseNames();
+    selected_.Clear();
+    start.VisitSelectedCases(selected_);
     ended_ = 0;
-    encoder.Number(selected_.size());
-    for (const Vorn::CaseName& name : selected_) encoder.Name(name);
-    channel_->Send(encoder.Done());
+    // The table goes as it is, after the event's head: an event's size takes 32 bits, and a run
+    // whose names do not fit sends none (its cases then go with their names).
+    std::size_t entryBytes = selected_.Size() * sizeof(ReportNames::Entry);
+    std::size_t unitBytes = selected_.UnitCount() * sizeof(char16_t);
+    if (entryBytes + unitBytes > kLongestTable) {
+      selected_.Clear();
+      entryBytes = unitBytes = 0;
+    }
+    encoder.Number(selected_.Size());
+    encoder.Number(selected_.UnitCount());
+    channel_->Send(encoder.Done(entryBytes + unitBytes));
+    channel_->Send(reinterpret_cast<const char*>(selected_.Entries()), entryBytes);
+    channel_->Send(reinterpret_cast<const char*>(selected_.Units()), unitBytes);
   }
 
   void OnCaseStart(const Vorn::CaseName&) override { tee_->StartCapture(capture_); }
 
   void OnCaseEnd(const Vorn::CaseResult& result) override {
     OutputCapture* capture = tee_->StopCapture();
-    ReportOutput written;
-    if (capture != nullptr && capture->HasOutput()) capture->Stop(written);
+    const bool wrote = capture != nullptr && capture->HasOutput();
     // The supervisor counts the case ends of a run as this does, and knows the selected cases:
     // the common case, one that passed quietly where it was expected, goes as its duration alone.
     const std::size_t index = ended_++;
-    if (result.outcome == Vorn::CaseOutcome::kPassed && written.text.empty() &&
-        index < selected_.size() && selected_[index].qualifiedName == result.name.qualifiedName) {
+    if (result.outcome == Vorn::CaseOutcome::kPassed && !wrote && index < selected_.Size() &&
+        selected_.Is(index, result.name.qualifiedName)) {
       char event[kCasePassedSize];
       const auto size = static_cast<std::uint32_t>(kCasePassedSize);
       const auto duration = static_cast<std::uint64_t>(result.duration.count());
       std::memcpy(event, &size, 4);
       event[4] = static_cast<char>(kCasePassed);
       std::memcpy(event + 5, &duration, 8);
-      channel_->Send(event, sizeof event);
+      channel_->SendSmall(event);
       return;
     }
+    ReportOutput written;
+    if (wrote) capture->Stop(written);
     Encoder encoder(event_, kCaseEnd);
     encoder.Name(result.name);
     encoder.Number(static_cast<std::uint64_t>(result.duration.count()));
@@ -282,7 +312,7 @@ class ChannelReport : public SessionReport {
   // Kept from event to event, so that its storage serves again.
   std::string event_;
   // The selected cases of the current run, and how many of its cases ended.
-  std::vector<Vorn::CaseName> selected_;
+  ReportNames selected_;
   std::size_t ended_ = 0;
 };
 
@@ -365,8 +395,30 @@ void RunChannelWriter::NoteCrash(const char* how) noexcept {
 
 void RunChannelWriter::Send(const std::string& event) { Send(event.data(), event.size()); }
 
+template <std::size_t N>
+void RunChannelWriter::SendSmall(const char (&event)[N]) {
+  const std::uint64_t end = written_ % capacity_;
+  if (forked || N > capacity_ - end ||
+      N > capacity_ - (written_ - block_->read.load(std::memory_order_acquire))) {
+    Send(event, N);
+    return;
+  }
+  std::memcpy(ring_ + end, event, N);
+  written_ += N;
+  block_->written.store(written_, std::memory_order_release);
+}
+
 void RunChannelWriter::Send(const char* data, std::size_t left) {
-  if (forked) return;
+  if (forked || left == 0) return;
+  // Most events fit in the ring before its end, with room to spare: one copy.
+  const std::uint64_t end = written_ % capacity_;
+  if (left <= capacity_ - end &&
+      left <= capacity_ - (written_ - block_->read.load(std::memory_order_acquire))) {
+    std::memcpy(ring_ + end, data, left);
+    written_ += left;
+    block_->written.store(written_, std::memory_order_release);
+    return;
+  }
   while (left != 0) {
     const std::uint64_t free =
         capacity_ - (written_ - block_->read.load(std::memory_order_acquire));
@@ -422,19 +474,59 @@ void RunChannelReader::Drain(JUnitReport* report) {
     const std::uint64_t at = read_ % capacity_;
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(written - read_, capacity_ - at));
-    if (report != nullptr) pending_.append(ring_ + at, count);
+    if (report != nullptr) Take(ring_ + at, count, *report);
     read_ += count;
+    // The worker may write over what was read only now.
+    block_->read.store(read_, std::memory_order_release);
   }
-  block_->read.store(read_, std::memory_order_release);
+}
+
+void RunChannelReader::Take(const char* data, std::size_t count, JUnitReport& report) {
+  if (!pending_.empty()) {
+    // First the event an earlier piece began: its size, then the rest of it.
+    std::size_t want = pending_.size() < 4 ? 4 - pending_.size() : 0;
+    std::size_t take = std::min(want, count);
+    pending_.append(data, take);
+    data += take;
+    count -= take;
+    if (pending_.size() >= 4) {
+      std::uint32_t size = 0;
+      std::memcpy(&size, pending_.data(), 4);
+      want = size > pending_.size() ? size - pending_.size() : 0;
+      take = std::min(want, count);
+      pending_.append(data, take);
+      data += take;
+      count -= take;
+    }
+    pending_.erase(0, ApplyEvents(pending_.data(), pending_.size(), report));
+  }
+  // The whole events of the piece are taken where they are; what is left of it waits.
+  if (pending_.empty()) {
+    const std::size_t took = ApplyEvents(data, count, report);
+    data += took;
+    count -= took;
+  }
+  pending_.append(data, count);
+}
+
+std::size_t RunChannelReader::ApplyEvents(const char* data, std::size_t count,
+                                          JUnitReport& report) {
   std::size_t at = 0;
-  while (pending_.size() - at >= 4) {
+  while (count - at >= 4) {
     std::uint32_t size = 0;
-    std::memcpy(&size, pending_.data() + at, 4);
-    if (size < 5 || pending_.size() - at < size) break;
-    Apply(pending_.data() + at + 4, size - 4, *report);
+    std::memcpy(&size, data + at, 4);
+    if (size < 5 || count - at < size) break;
+    if (size == kCasePassedSize && data[at + 4] == static_cast<char>(kCasePassed)) {
+      // The common event, taken at once.
+      std::uint64_t duration = 0;
+      std::memcpy(&duration, data + at + 5, 8);
+      report.AddNextPassed(std::chrono::nanoseconds(static_cast<std::int64_t>(duration)));
+    } else {
+      Apply(data + at + 4, size - 4, report);
+    }
     at += size;
   }
-  pending_.erase(0, at);
+  return at;
 }
 
 void RunChannelReader::Apply(const char* data, std::size_t size, JUnitReport& report) {
@@ -444,7 +536,7 @@ void RunChannelReader::Apply(const char* data, std::size_t size, JUnitReport& re
       const UTF16String selection = decoder.Wide();
       const bool shuffled = decoder.Byte() != 0;
       const std::uint64_t seed = decoder.Number();
-      report.StartRun(selection, decoder.Names(),
+      report.StartRun(selection, decoder.Table(),
                       shuffled ? std::optional<std::uint64_t>(seed) : std::nullopt);
       break;
     }

@@ -87,6 +87,9 @@ class RunChannelWriter : public Vorn::TestListener {
   // Writes an encoded event to the ring, waiting while the ring is full.
   void Send(const std::string& event);
   void Send(const char* data, std::size_t size);
+  // The same for a small event of a size known here (defined where it is used).
+  template <std::size_t N>
+  void SendSmall(const char (&event)[N]);
 
   // Tells whether this process is a fork of the worker, which the channel ignores.
   static bool InFork();
@@ -127,6 +130,10 @@ class RunChannelReader {
   bool Leave(const std::string& bytes);
 
  private:
+  // Takes in count bytes of the ring at data, applying each whole event to report.
+  void Take(const char* data, std::size_t count, JUnitReport& report);
+  // Applies the whole events at the start of count bytes at data; returns the bytes they took.
+  std::size_t ApplyEvents(const char* data, std::size_t count, JUnitReport& report);
   void Apply(const char* data, std::size_t size, JUnitReport& report);
 
   RunChannelBlock* block_;

@@ -22,8 +22,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How often the supervisor looks at the channel while it has a report to take in, and while a
-// timeout is to be watched.
-constexpr int kReportPollMs = 5;
+// timeout is to be watched. The ring holds some 300,000 quiet passes: a worker waits for room
+// only when a case's output fills it.
+constexpr int kReportPollMs = 20;
 constexpr int kTimeoutPollMs = 50;
 
 std::string Utf8(const UTF16String& text) { return tessil::utility::UTF16ToUTF8(text); }

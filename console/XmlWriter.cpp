@@ -58,28 +58,26 @@ void XmlWriter::CountValue(std::uint64_t count) {
   Raw(p, static_cast<std::size_t>(end - p));
 }
 
+namespace {
+
+// The decimal digits of 0 to 99, two by two.
+const char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+}  // namespace
+
 void XmlWriter::SecondsValue(std::chrono::nanoseconds time) {
-  static const char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char text[32];
-  std::uint64_t micro =
-      time.count() < 0 ? 0 : static_cast<std::uint64_t>(time.count() + 500) / 1000;
-  // Most times are below a second: "0." and three pairs of digits, written in place.
-  if (micro < 1000000 && capacity_ - used_ >= 8) {
-    char* const out = buffer_ + used_;
-    out[0] = '0';
-    out[1] = '.';
-    for (int pair = 3; pair >= 1; --pair) {
-      const std::size_t two = static_cast<std::size_t>(micro % 100) * 2;
-      micro /= 100;
-      out[pair * 2] = kPairs[two];
-      out[pair * 2 + 1] = kPairs[two + 1];
+  // Most times are below a second, written in place.
+  if (capacity_ - used_ >= 8) {
+    if (const char* end = ShortSeconds(time, buffer_ + used_)) {
+      Wrote(end);
+      return;
     }
-    used_ += 8;
-    return;
   }
+  char text[32];
+  std::uint64_t micro = Microseconds(time);
   char* const end = text + sizeof text;
   char* p = end;
   for (int pair = 0; pair < 3; ++pair) {

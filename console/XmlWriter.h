@@ -24,6 +24,19 @@ struct PlainTable {
 };
 inline constexpr PlainTable kPlain;
 
+// The decimal digits of 0 to 999, three by three.
+struct Triples {
+  char digits[3000];
+  constexpr Triples() : digits() {
+    for (int n = 0; n < 1000; ++n) {
+      digits[n * 3] = static_cast<char>('0' + n / 100);
+      digits[n * 3 + 1] = static_cast<char>('0' + n / 10 % 10);
+      digits[n * 3 + 2] = static_cast<char>('0' + n % 10);
+    }
+  }
+};
+inline constexpr Triples kTriples;
+
 }  // namespace xml_detail
 
 // Where a writer's bytes go.
@@ -116,6 +129,42 @@ class XmlWriter {
   // Hands what is buffered to the sink.
   void Flush();
 
+  // For a caller that writes in place: returns room for size bytes (at most Capacity) after what
+  // is buffered; Wrote then takes the end of what the caller wrote there.
+  std::size_t Capacity() const { return capacity_; }
+  char* Room(std::size_t size) {
+    if (capacity_ - used_ < size) Flush();
+    return buffer_ + used_;
+  }
+  void Wrote(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
+  // Copies the units to out as the bytes they are when none needs escaping, and returns the end;
+  // otherwise returns null.
+  static char* CopyPlain(const char16_t* units, std::size_t count, char* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!IsPlain(units[i])) return nullptr;
+      out[i] = static_cast<char>(units[i]);
+    }
+    return out + count;
+  }
+  // Returns the time in microseconds, rounded.
+  static std::uint64_t Microseconds(std::chrono::nanoseconds time) {
+    return time.count() < 0 ? 0 : static_cast<std::uint64_t>(time.count() + 500) / 1000;
+  }
+  // Writes the time as SecondsValue does when it is below a second, in the 8 bytes at out, and
+  // returns the end; otherwise returns null.
+  static char* ShortSeconds(std::chrono::nanoseconds time, char* out) {
+    const std::uint64_t micro = Microseconds(time);
+    if (micro >= 1000000) return nullptr;
+    // "0." and the milliseconds and microseconds, three digits each.
+    const auto milli = static_cast<std::size_t>(micro / 1000);
+    const auto rest = static_cast<std::size_t>(micro % 1000);
+    out[0] = '0';
+    out[1] = '.';
+    std::memcpy(out + 2, xml_detail::kTriples.digits + milli * 3, 3);
+    std::memcpy(out + 5, xml_detail::kTriples.digits + rest * 3, 3);
+    return out + 8;
+  }
+
  private:
   void AttributeStart(const char* name, std::size_t size) {
     Raw(" ");
@@ -142,11 +191,6 @@ class XmlWriter {
   void EscapeRest(const char16_t* units, std::size_t count, bool attribute);
   // Tells whether the unit stands for itself in either place: printable ASCII but the markup.
   static bool IsPlain(char16_t unit) { return unit < 0x80 && xml_detail::kPlain.units[unit]; }
-  // Makes room for size bytes, flushing when the buffer lacks it; size is at most the capacity.
-  char* Room(std::size_t size) {
-    if (capacity_ - used_ < size) Flush();
-    return buffer_ + used_;
-  }
 
   XmlSink* sink_;
   char* buffer_;

@@ -86,6 +86,16 @@ struct CaseResult {
   bool streamRedirected = false;
 };
 
+// Hears of the cases a run selects, one call for each (RunStart::VisitSelectedCases).
+class SelectedCaseVisitor {
+ public:
+  virtual ~SelectedCaseVisitor() = default;
+
+  // A selected case: its qualified name, valid during the call only, and the length of the
+  // case's own name, which ends the qualified name.
+  virtual void Selected(const UTF16String& qualifiedName, std::size_t nameLength) = 0;
+};
+
 // The start of a run request. Valid during the OnRunStart call only.
 class VORNUNITTESTING_API RunStart {
  public:
@@ -103,6 +113,9 @@ class VORNUNITTESTING_API RunStart {
   // Returns the names of the cases the run selects, in the order the run meets them: the cases
   // of its OnCaseStart calls unless it is terminated. Each call walks the tree.
   std::vector<CaseName> SelectedCaseNames() const;
+  // Tells visitor of the same cases in the same order, keeping no name: for a listener that
+  // keeps the names in a table of its own. Each call walks the tree.
+  void VisitSelectedCases(SelectedCaseVisitor& visitor) const;
   // Returns the seed of the order in which a shuffled run runs its cases (TestDriver::SetShuffle),
   // or nothing when it runs them in the order of the tree.
   std::optional<std::uint64_t> ShuffleSeed() const { return shuffleSeed_; }

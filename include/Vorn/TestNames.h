@@ -76,6 +76,10 @@ VORNUNITTESTING_API std::size_t DisplayStart(const UTF16String& suitePath);
 // root.Parser.Overflow (root.Parser); 0 for a bare name.
 VORNUNITTESTING_API std::size_t SuitePathLength(const UTF16String& qualifiedName,
                                                 std::size_t nameLength);
+// The same for a qualified name qualifiedLength code units long.
+constexpr std::size_t SuitePathLength(std::size_t qualifiedLength, std::size_t nameLength) {
+  return qualifiedLength > nameLength ? qualifiedLength - nameLength - 1 : 0;
+}
 
 // Returns the name a listing shows for a case: its qualified name from the display start of its
 // suite path, such as Parser.Overflow for root.Parser.Overflow, and Smoke for root.Smoke.

@@ -1,8 +1,10 @@
 # Runs vorn-console over a module twice, serially and with --jobs, and compares the whole standard
 # outputs (tick counts masked), the exit statuses and the JUnit reports' cases. Run with cmake -P
 # and -DCONSOLE=<vorn-console> -DMODULE=<module> -DJOBS=<count> -DREPORT=<report path prefix>
-# -DLINE=<console line>, and -DOPTIONS=<options of both runs, separated by "|">.
+# -DLINE=<console line>, -DOPTIONS=<options of both runs, separated by "|"> and
+# -DEMULATOR=<what runs a cross-compiled program, its words separated by "|"; may be empty>.
 string(REPLACE "|" ";" common "${OPTIONS}")
+string(REPLACE "|" ";" emulator "${EMULATOR}")
 foreach(run serial jobs)
   set(options ${common})
   if(run STREQUAL "jobs")
@@ -10,7 +12,7 @@ foreach(run serial jobs)
   endif()
   file(REMOVE "${REPORT}.${run}.xml")
   execute_process(
-    COMMAND "${CONSOLE}" ${options} --junit "${REPORT}.${run}.xml" --module "${MODULE}" "${LINE}"
+    COMMAND ${emulator} "${CONSOLE}" ${options} --junit "${REPORT}.${run}.xml" --module "${MODULE}" "${LINE}"
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors
     RESULT_VARIABLE status_${run})

@@ -175,13 +175,16 @@ TEST(OutputTee, PassesEverythingOnAndKeepsOnlyTheCapturedStretch) {
 
   EXPECT_EQ(target.str(), u"before 1\nduring 2\n! after");
   EXPECT_EQ(captured.text, u"during 2\n!");
+  // A stretch during which nothing passed has no capture.
+  tee.StartCapture(capture);
+  EXPECT_EQ(tee.StopCapture(), nullptr);
 }
 
 // What a <system-out> holds for the units a case wrote, once captured and rendered.
 std::string RenderedOutput(vorn_console::OutputCapture& capture, const std::u16string& units) {
   vorn_console::ReportModel model;
   vorn_console::ReportSuite& suite = model.suites.emplace_back();
-  suite.names.push_back(Vorn::CaseName{u"root.S.c", u"c"});
+  suite.names.Add(Vorn::CaseName{u"root.S.c", u"c"});
   suite.selected = 1;
   vorn_console::ReportCase& testCase = suite.cases.emplace_back();
   capture.Start();
@@ -199,6 +202,50 @@ std::string RenderedOutput(vorn_console::OutputCapture& capture, const std::u16s
   vorn_console::RenderJUnit(model, capture.Spool(), writer, read, 100);
   const std::size_t start = document.find("<system-out>") + 12;
   return document.substr(start, document.find("</system-out>") - start);
+}
+
+// Cases that passed and wrote nothing, whose names need escaping or whose time is a second or
+// more, through a buffer of every size: the document is the same.
+TEST(RenderJUnit, WritesQuietCasesWhateverTheirNamesAndTimesAndTheBuffer) {
+  vorn_console::ReportModel model;
+  vorn_console::ReportSuite& suite = model.suites.emplace_back();
+  suite.name = u"root.";
+  suite.timestamp = u"T";
+  suite.hostname = u"h";
+  const struct {
+    Vorn::CaseName name;
+    std::int64_t nanoseconds;
+  } rows[] = {{{u"root.S.plain", u"plain"}, 1499},         {{u"root.S<1>.a\"b&c", u"a\"b&c"}, 0},
+              {{u"root.S.caf\u00e9", u"caf\u00e9"}, 2000}, {{u"root.S.slow", u"slow"}, 1500000000},
+              {{u"root.S.almost", u"almost"}, 999999500},  {{u"bare", u"bare"}, 999999499}};
+  for (const auto& row : rows) {
+    suite.cases.emplace_back().name = suite.names.Size();
+    suite.cases.back().time = std::chrono::nanoseconds(row.nanoseconds);
+    suite.names.Add(row.name);
+  }
+  suite.selected = suite.names.Size();
+  const std::string expected =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<testsuites tests=\"6\" failures=\"0\" errors=\"0\" time=\"3.500002\">\n"
+      "  <testsuite name=\"root.\" tests=\"6\" failures=\"0\" errors=\"0\" skipped=\"0\" "
+      "time=\"3.500002\" timestamp=\"T\" hostname=\"h\">\n"
+      "    <testcase name=\"plain\" classname=\"root.S\" time=\"0.000001\"/>\n"
+      "    <testcase name=\"a&quot;b&amp;c\" classname=\"root.S&lt;1&gt;\" time=\"0.000000\"/>\n"
+      "    <testcase name=\"caf\xC3\xA9\" classname=\"root.S\" time=\"0.000002\"/>\n"
+      "    <testcase name=\"slow\" classname=\"root.S\" time=\"1.500000\"/>\n"
+      "    <testcase name=\"almost\" classname=\"root.S\" time=\"1.000000\"/>\n"
+      "    <testcase name=\"bare\" classname=\"\" time=\"0.999999\"/>\n"
+      "  </testsuite>\n"
+      "</testsuites>\n";
+  for (const std::size_t capacity : {std::size_t(64), std::size_t(100), std::size_t(4096)}) {
+    std::string document;
+    vorn_console::StringXmlSink sink(document);
+    std::vector<char> bytes(capacity);
+    char16_t read[16];
+    vorn_console::XmlWriter writer(sink, bytes.data(), capacity);
+    vorn_console::RenderJUnit(model, nullptr, writer, read, 16);
+    EXPECT_EQ(document, expected) << capacity;
+  }
 }
 
 TEST(OutputCapture, KeepsShortAndSpooledOutputWhole) {

@@ -6,6 +6,8 @@
 //   Fork    Fails (a failed check), Returns (forks; the child returns from the body as the parent
 //           does, which waits for it), After (passes)
 //   Folder  Changes (changes the current folder to its parent), After (passes)
+//   LeafKilled  Leaves (two subcases: the first passes; the second writes a line, then SIGKILL to
+//               itself), After (passes; never reached)
 #include <csignal>
 #include <cstdlib>
 
@@ -70,6 +72,18 @@ Vorn::Test* MakeFolder() {
   suite->AddTest(new Case("After", &Passes));
   return suite;
 }
+
+// What a leaf writes is out before the process dies of a signal no handler sees, also when the
+// leaf before it just ended.
+VORN_TEST("LeafKilled", Leaves) {
+  VORN_SUBCASE("first") {}
+  VORN_SUBCASE("second") {
+    context.TraceOut() << u"the second leaf runs" << std::endl;
+    std::raise(SIGKILL);
+  }
+}
+
+VORN_TEST("LeafKilled", After) {}
 
 const Vorn::TestRegistration registerFork("Fork", &MakeFork);
 const Vorn::TestRegistration registerFolder("Folder", &MakeFolder);

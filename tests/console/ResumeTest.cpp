@@ -26,18 +26,18 @@ ReportModel RunOf(const std::vector<Entry>& entries) {
   ReportModel model;
   vorn_console::ReportSuite& suite = model.suites.emplace_back();
   for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"}) {
-    suite.names.push_back({u"root.S." + UTF16String(name), name});
+    suite.names.Add(Vorn::CaseName{u"root.S." + UTF16String(name), name});
   }
-  suite.selected = suite.names.size();
+  suite.selected = suite.names.Size();
   for (const Entry& entry : entries) {
     vorn_console::ReportCase& testCase = suite.cases.emplace_back();
     testCase.status = entry.status;
     const UTF16String name = entry.name;
-    testCase.name = suite.names.size();
+    testCase.name = suite.names.Size();
     for (std::size_t i = 0; i < suite.selected; ++i) {
-      if (suite.names[i].qualifiedName == name) testCase.name = i;
+      if (suite.names.Is(i, name)) testCase.name = i;
     }
-    if (testCase.name == suite.names.size()) suite.names.push_back({name, name});
+    if (testCase.name == suite.names.Size()) suite.names.Add(Vorn::CaseName{name, name});
   }
   return model;
 }

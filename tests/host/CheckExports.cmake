@@ -42,6 +42,7 @@ set(required
   "Vorn::TestDriver::RemoveListener(Vorn::TestListener*)"
   "Vorn::RunStart::SelectedCount() const"
   "Vorn::RunStart::SelectedCaseNames() const"
+  "Vorn::RunStart::VisitSelectedCases(Vorn::SelectedCaseVisitor&) const"
   "Vorn::TestListener::OnCaseEnd(Vorn::CaseResult const&)"
   "Vorn::TestContext::SetTraceOut("
   "Vorn::TestContext::TraceOut() const"

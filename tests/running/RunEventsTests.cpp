@@ -146,14 +146,19 @@ TEST_F(Events, UnrunCasesAreTheSelectedOnesAfterTheCaseThatEndedTheRun) {
 }
 
 // Writes down, at every run's start, the names of the cases it selects, and the cases it starts.
-class SelectionListener : public Vorn::TestListener {
+class SelectionListener : public Vorn::TestListener, Vorn::SelectedCaseVisitor {
  public:
   void OnRunStart(const Vorn::RunStart& start) override {
     trace_ += "selects";
     for (const Vorn::CaseName& name : start.SelectedCaseNames()) {
       trace_ += " " + Utf8(name.qualifiedName) + " (" + Utf8(name.name) + ")";
     }
-    trace_ += ", " + std::to_string(start.SelectedCount()) + " counted\n";
+    trace_ += ", " + std::to_string(start.SelectedCount()) + " counted\nvisits";
+    start.VisitSelectedCases(*this);
+    trace_ += "\n";
+  }
+  void Selected(const UTF16String& qualifiedName, std::size_t nameLength) override {
+    trace_ += " " + Utf8(qualifiedName) + " (" + std::to_string(nameLength) + ")";
   }
   void OnCaseStart(const Vorn::CaseName& name) override {
     trace_ += "starts " + Utf8(name.qualifiedName) + "\n";
@@ -175,10 +180,12 @@ TEST_F(Events, SelectedCaseNamesAreTheCasesTheRunStartsInItsOrder) {
   driver_->RemoveListener(&selection);
   EXPECT_EQ(selection.trace_,
             "selects root.A.x.y (x.y) root.A.B.Same (Same) root.A.Same (Same), 3 counted\n"
+            "visits root.A.x.y (3) root.A.B.Same (4) root.A.Same (4)\n"
             "starts root.A.x.y\n"
             "starts root.A.B.Same\n"
             "starts root.A.Same\n"
-            "selects, 0 counted\n");
+            "selects, 0 counted\n"
+            "visits\n");
 }
 
 struct ErrorRow {

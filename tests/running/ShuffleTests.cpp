@@ -28,12 +28,13 @@ using vorn_test::Utf8;
 
 // Keeps what a run's listener hears: the names selected at the start, the cases started, and
 // the cases left unrun at the end.
-class OrderListener : public Vorn::TestListener {
+class OrderListener : public Vorn::TestListener, Vorn::SelectedCaseVisitor {
  public:
   void OnRunStart(const Vorn::RunStart& start) override {
     for (const Vorn::CaseName& name : start.SelectedCaseNames()) {
       selected.push_back(Utf8(name.qualifiedName));
     }
+    start.VisitSelectedCases(*this);
     count = start.SelectedCount();
     seed = start.ShuffleSeed();
     resumedAt = start.ResumedAt();
@@ -45,7 +46,13 @@ class OrderListener : public Vorn::TestListener {
     for (const Vorn::CaseName& name : summary.unrun) unrun.push_back(Utf8(name.qualifiedName));
   }
 
+  void Selected(const UTF16String& qualifiedName, std::size_t) override {
+    visited.push_back(Utf8(qualifiedName));
+  }
+
   std::vector<std::string> selected;
+  // The same cases, as VisitSelectedCases tells them.
+  std::vector<std::string> visited;
   std::size_t count = 0;
   std::optional<std::uint64_t> seed;
   std::optional<std::size_t> resumedAt;
@@ -128,6 +135,7 @@ TEST_F(ShuffleTest, TheSameSeedGivesTheSameOrderAndAnotherSeedAnother) {
     std::vector<std::string> met = run->started;
     met.insert(met.end(), run->unrun.begin(), run->unrun.end());
     EXPECT_EQ(met, run->selected);
+    EXPECT_EQ(run->visited, run->selected);
     EXPECT_EQ(run->started.back(), "root.D.t3");
   }
   EXPECT_EQ(tree.seed, std::nullopt);
