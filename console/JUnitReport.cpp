@@ -78,19 +78,32 @@ void JUnitReport::StartRun(const UTF16String& selection, ReportNames selected,
   // Every selected case: the cases run take their names from here, and a crash names those it
   // leaves unrun.
   started_ = 0;
+  inLeaves_ = false;
   suite.names = std::move(selected);
   suite.selected = suite.names.Size();
   suite.cases.reserve(suite.selected);
 }
 
-void JUnitReport::OnCaseStart(const Vorn::CaseName&) {
+void JUnitReport::OnCaseStart(const Vorn::CaseName& name) {
   tee_->StartCapture(capture_);
-  StartCase();
+  StartCase(name.qualifiedName);
 }
 
 void JUnitReport::StartCase() {
   running_ = started_++;
   crashReady_ = open_ && running_ < model_.suites.back().selected;
+}
+
+void JUnitReport::StartCase(std::u16string_view qualifiedName) {
+  if (inLeaves_ && open_) {
+    // The case's next leaf: the same selected case runs on.
+    const std::u16string_view running = model_.suites.back().names.View(running_);
+    if (qualifiedName == running || IsLeafOf(qualifiedName, running)) {
+      crashReady_ = true;
+      return;
+    }
+  }
+  StartCase();
 }
 
 bool JUnitReport::WriteCrashed(const char* how, platform::CrashFile& file) const noexcept {
@@ -112,6 +125,7 @@ void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
 
 void JUnitReport::AddPassed(std::chrono::nanoseconds time) {
   crashReady_ = false;
+  inLeaves_ = false;
   if (!open_) return;
   ReportSuite& suite = model_.suites.back();
   if (running_ >= suite.selected) return;
@@ -132,6 +146,8 @@ void JUnitReport::AddCase(const Vorn::CaseResult& result, ReportOutput* output) 
     testCase.name = suite.names.Size();
     suite.names.Add(result.name);
   }
+  inLeaves_ =
+      running_ < suite.selected && IsLeafOf(result.name.qualifiedName, suite.names.View(running_));
   testCase.time = result.duration;
   if (result.outcome == Vorn::CaseOutcome::kSkipped) {
     testCase.status = ReportStatus::kSkipped;
@@ -168,6 +184,7 @@ void JUnitReport::ResumeRun(std::size_t at) {
   if (model_.suites.empty()) return;
   open_ = true;
   started_ = at;
+  inLeaves_ = false;
 }
 
 void JUnitReport::Retried(const UTF16String& qualifiedName,

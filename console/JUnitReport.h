@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <ConsolePlatform/CrashGuard.h>
@@ -50,6 +51,9 @@ class JUnitReport : public SessionReport {
   void StartRun(const UTF16String& selection, ReportNames selected,
                 std::optional<std::uint64_t> seed);
   void StartCase();
+  // A case starts, told by its qualified name or, where only its end is known, by the name of the
+  // leaf that ended: a further leaf of the case whose leaf ended last is still that case.
+  void StartCase(std::u16string_view qualifiedName);
   void AddCase(const Vorn::CaseResult& result, ReportOutput* output);
   // The case the run was expected to meet next passed in time, writing nothing.
   void AddPassed(std::chrono::nanoseconds time);
@@ -57,6 +61,7 @@ class JUnitReport : public SessionReport {
   void AddNextPassed(std::chrono::nanoseconds time) {
     running_ = started_++;
     crashReady_ = false;
+    inLeaves_ = false;
     if (!open_) return;
     ReportSuite& suite = model_.suites.back();
     if (running_ >= suite.selected) return;
@@ -113,6 +118,8 @@ class JUnitReport : public SessionReport {
   std::size_t running_ = 0;
   // Whether a case runs that a crash would find among the selected cases.
   bool crashReady_ = false;
+  // Whether the last case that ended was a leaf of the running case, which may start again.
+  bool inLeaves_ = false;
   // The crash callback's buffers, made in advance.
   std::unique_ptr<char[]> crashBytes_;
   std::unique_ptr<char16_t[]> crashUnits_;

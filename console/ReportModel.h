@@ -153,6 +153,12 @@ class ReportNames : public Vorn::SelectedCaseVisitor {
   PlainArray<char16_t> units_;
 };
 
+// Tells whether name is that of a leaf of the case named qualifiedName: "root.S.c/outer".
+inline bool IsLeafOf(std::u16string_view name, std::u16string_view qualifiedName) {
+  return name.size() > qualifiedName.size() && name[qualifiedName.size()] == u'/' &&
+         name.compare(0, qualifiedName.size(), qualifiedName) == 0;
+}
+
 // How a case ended, as the report counts it.
 enum class ReportStatus { kPassed, kFailed, kError, kSkipped };
 

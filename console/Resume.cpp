@@ -83,12 +83,6 @@ int Rank(Vorn::CaseOutcome outcome) {
   return 3;
 }
 
-// Tells whether name is that of a leaf of the case named qualifiedName: "root.S.c/outer".
-bool IsLeafOf(std::u16string_view name, std::u16string_view qualifiedName) {
-  return name.size() > qualifiedName.size() && name[qualifiedName.size()] == u'/' &&
-         name.compare(0, qualifiedName.size(), qualifiedName) == 0;
-}
-
 }  // namespace
 
 std::string EncodeResume(const ResumePoint& point) {

@@ -216,6 +216,7 @@ class ChannelReport : public SessionReport {
       selected_.Clear();
       start.VisitSelectedCases(selected_);
       ended_ = *at;
+      inLeaves_ = false;
       Encoder encoder(event_, kRunResumed);
       encoder.Number(*at);
       channel_->Send(encoder.Done());
@@ -229,6 +230,7 @@ class ChannelReport : public SessionReport {
     selected_.Clear();
     start.VisitSelectedCases(selected_);
     ended_ = 0;
+    inLeaves_ = false;
     // The table goes as it is, after the event's head: an event's size takes 32 bits, and a run
     // whose names do not fit sends none (its cases then go with their names).
     std::size_t entryBytes = selected_.Size() * sizeof(ReportNames::Entry);
@@ -249,9 +251,14 @@ class ChannelReport : public SessionReport {
   void OnCaseEnd(const Vorn::CaseResult& result) override {
     OutputCapture* capture = tee_->StopCapture();
     const bool wrote = capture != nullptr && capture->HasOutput();
-    // The supervisor counts the case ends of a run as this does, and knows the selected cases:
-    // the common case, one that passed quietly where it was expected, goes as its duration alone.
-    const std::size_t index = ended_++;
+    // The supervisor counts the cases of a run as this does, and knows the selected cases: the
+    // common case, one that passed quietly where it was expected, goes as its duration alone. The
+    // leaves of a case with subcases end one by one, all of them that one case.
+    const std::size_t index =
+        inLeaves_ && IsLeafOf(result.name.qualifiedName, selected_.View(ended_ - 1)) ? ended_ - 1
+                                                                                     : ended_++;
+    inLeaves_ =
+        index < selected_.Size() && IsLeafOf(result.name.qualifiedName, selected_.View(index));
     if (result.outcome == Vorn::CaseOutcome::kPassed && !wrote && index < selected_.Size() &&
         selected_.Is(index, result.name.qualifiedName)) {
       char event[kCasePassedSize];
@@ -314,6 +321,8 @@ class ChannelReport : public SessionReport {
   // The selected cases of the current run, and how many of its cases ended.
   ReportNames selected_;
   std::size_t ended_ = 0;
+  // Whether the last case that ended was a leaf of the selected case ended_ - 1.
+  bool inLeaves_ = false;
 };
 
 }  // namespace
@@ -554,7 +563,7 @@ void RunChannelReader::Apply(const char* data, std::size_t size, JUnitReport& re
       output.text = decoder.Wide();
       output.cutBytes = decoder.Number();
       output.units = output.text.size();
-      report.StartCase();
+      report.StartCase(result.name.qualifiedName);
       report.AddCase(result, output.text.empty() ? nullptr : &output);
       break;
     }

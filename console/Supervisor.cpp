@@ -216,7 +216,7 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
     result.status = loss.status;
     result.endAs = loss.endAs;
     if (report && !settings.junitPath.empty()) {
-      if (!result.clean && reader.InCase()) report->StartCase();
+      if (!result.clean && reader.InCase()) report->StartCase(reader.Running());
       const bool written = result.clean || loss.message.empty()
                                ? report->Write(settings.junitPath, error)
                                : report->WriteEnded(settings.junitPath, loss.LogLine(), loss.type,

@@ -8,6 +8,8 @@
 //   Folder  Changes (changes the current folder to its parent), After (passes)
 //   LeafKilled  Leaves (two subcases: the first passes; the second writes a line, then SIGKILL to
 //               itself), After (passes; never reached)
+//   LeafHangs   Leaves (two subcases: the first passes; the second waits for ever), After (passes;
+//               never reached)
 #include <csignal>
 #include <cstdlib>
 
@@ -84,6 +86,16 @@ VORN_TEST("LeafKilled", Leaves) {
 }
 
 VORN_TEST("LeafKilled", After) {}
+
+// A leaf that never ends, after one that passed: the timeout names the case.
+VORN_TEST("LeafHangs", Leaves) {
+  VORN_SUBCASE("first") {}
+  VORN_SUBCASE("second") {
+    for (;;) pause();
+  }
+}
+
+VORN_TEST("LeafHangs", After) {}
 
 const Vorn::TestRegistration registerFork("Fork", &MakeFork);
 const Vorn::TestRegistration registerFolder("Folder", &MakeFolder);
