@@ -43,6 +43,9 @@ class RunEvents {
   void TookElsewhere(std::chrono::nanoseconds duration) {
     caseStart_ = std::chrono::steady_clock::now() - duration;
   }
+  // Moves the start of the clock of the case that started last back by time: a case that ran
+  // that long somewhere else.
+  void StartedBefore(std::chrono::nanoseconds time) { caseStart_ -= time; }
   // Stops the clock and sends OnCaseEnd for the case just run, with its record, the whole text of
   // its log, what its body threw (kind kNone when it passed or skipped) and, for a case that
   // skipped itself, its reason (null otherwise); redirected tells that the body gave the trace

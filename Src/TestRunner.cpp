@@ -172,6 +172,7 @@ std::size_t TestRunner::Resume(const RunOrder& order, const RunResume& resume) {
   record.log.AppendTo(line_);
   if (events_ != nullptr) {
     events_->CaseStarts(qualifiedName_, path_.size());
+    events_->StartedBefore(resume.lostTime);
     events_->CaseEnds(*order.cases[at], record, line_, lost, nullptr, false);
   }
   if (Access::Verbose(*context_)) WriteLine(context_->TraceOut(), line_);

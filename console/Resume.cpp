@@ -106,6 +106,7 @@ std::string EncodeResume(const ResumePoint& point) {
   PutNumber(out, point.run.at);
   PutText(out, point.run.lost);
   PutText(out, point.run.lostType);
+  PutNumber(out, static_cast<std::uint64_t>(point.run.lostTime.count()));
   std::string outcomes;
   for (const Vorn::CaseOutcome outcome : point.run.before) {
     outcomes.push_back(static_cast<char>(outcome));
@@ -131,6 +132,7 @@ std::optional<ResumePoint> DecodeResume(const std::string& bytes) {
   point.run.at = static_cast<std::size_t>(in.Number());
   point.run.lost = in.Text();
   point.run.lostType = in.Text();
+  point.run.lostTime = std::chrono::nanoseconds(static_cast<std::int64_t>(in.Number()));
   const std::string outcomes = in.Text();
   if (in.Failed()) return std::nullopt;
   for (const char outcome : outcomes) {

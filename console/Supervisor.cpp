@@ -36,27 +36,28 @@ std::string During(const RunChannelReader& reader, const char* outside) {
 
 // Waits for the worker until it ended, a case ran past the timeout, the session past its
 // deadline (counted from start), or a signal asked the console to stop; takes in the channel's
-// report events meanwhile. Sets end when the worker ended, stopSignal when a signal came.
+// report events meanwhile. Sets end when the worker ended, stopSignal when a signal came, and
+// caseStart to when the supervisor first saw the last case that started.
 WorkerWake Watch(platform::WorkerProcess& worker, RunChannelReader& reader, JUnitReport* report,
                  const SupervisorSettings& settings, Clock::time_point start,
-                 platform::ProcessEnd& end, int& stopSignal) {
+                 platform::ProcessEnd& end, int& stopSignal, Clock::time_point& caseStart) {
   const bool timed = settings.caseTimeout.count() != 0 || settings.deadline.count() != 0;
   const int pollMs = report != nullptr ? kReportPollMs : timed ? kTimeoutPollMs : -1;
   std::uint64_t seenStarted = 0;
-  Clock::time_point seenAt = Clock::now();
+  caseStart = Clock::now();
   while (true) {
     const auto wake = worker.Wait(pollMs, end, stopSignal);
     reader.Drain(report);
-    if (wake == platform::WorkerProcess::Wake::kEnded) return WorkerWake::kEnded;
-    if (wake == platform::WorkerProcess::Wake::kStop) return WorkerWake::kStopped;
     const Clock::time_point now = Clock::now();
     const std::uint64_t started = reader.Started();
     if (started != seenStarted) {
       seenStarted = started;
-      seenAt = now;
+      caseStart = now;
     }
+    if (wake == platform::WorkerProcess::Wake::kEnded) return WorkerWake::kEnded;
+    if (wake == platform::WorkerProcess::Wake::kStop) return WorkerWake::kStopped;
     if (settings.caseTimeout.count() != 0 && reader.InCase() &&
-        now - seenAt >= settings.caseTimeout) {
+        now - caseStart >= settings.caseTimeout) {
       return WorkerWake::kTimedOut;
     }
     if (settings.deadline.count() != 0 && now - start >= settings.deadline) {
@@ -180,7 +181,9 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
     RunChannelReader reader(shared->Data(), shared->Size());
     platform::ProcessEnd end;
     int stopSignal = 0;
-    const WorkerWake wake = Watch(worker, reader, report.get(), settings, start, end, stopSignal);
+    Clock::time_point caseStart;
+    const WorkerWake wake =
+        Watch(worker, reader, report.get(), settings, start, end, stopSignal, caseStart);
     int sentStatus = 0;
     result.countsKnown = reader.SessionEnded(sentStatus, result.counts);
     WorkerLoss loss = DescribeLoss(wake, end, stopSignal, reader, settings, result.clean);
@@ -199,6 +202,8 @@ SupervisedEnd Supervise(const SupervisorSettings& settings,
       point.position = reader.Position();
       point.run.lost = loss.LogLine();
       point.run.lostType = loss.type;
+      point.run.lostTime =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - caseStart);
       std::unique_ptr<platform::SharedMemory> next(new platform::SharedMemory);
       if (ResumeOf(report->Model(), loss.running, point.run) &&
           next->Create(kRunChannelSize, error) &&

@@ -1,6 +1,7 @@
 // The process-wide test driver: the root suite, the context and the two requests.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,6 +50,9 @@ struct RunResume {
   // the type its error has in the run's events ("crash").
   std::string lost;
   std::string lostType;
+  // How long the case at ran before its process ended, as far as the host knows: its time in the
+  // run's events.
+  std::chrono::nanoseconds lostTime{0};
 };
 
 // The singleton that owns the root suite "root" and the one context, and carries out the listing

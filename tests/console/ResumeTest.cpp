@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,7 @@ TEST(Resume, ThePointGoesThroughItsBytesWhole) {
   point.run.before = {CaseOutcome::kSkipped, CaseOutcome::kFailed};
   point.run.lost = "crashed: SIGSEGV (segmentation fault)";
   point.run.lostType = "crash";
+  point.run.lostTime = std::chrono::milliseconds(2001);
   const std::string bytes = vorn_console::EncodeResume(point);
   const std::optional<vorn_console::ResumePoint> read = vorn_console::DecodeResume(bytes);
   ASSERT_TRUE(read);
@@ -112,6 +114,7 @@ TEST(Resume, ThePointGoesThroughItsBytesWhole) {
   EXPECT_EQ(read->position.seed, point.position.seed);
   EXPECT_EQ(read->run.before, point.run.before);
   EXPECT_EQ(read->run.lost, point.run.lost);
+  EXPECT_EQ(read->run.lostTime, point.run.lostTime);
   // Cut short, or not a resume point at all: nothing.
   EXPECT_FALSE(vorn_console::DecodeResume(bytes.substr(0, bytes.size() - 1)));
   EXPECT_FALSE(vorn_console::DecodeResume(std::string(bytes.size(), 'x')));

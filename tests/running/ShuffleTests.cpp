@@ -1,6 +1,7 @@
 // A shuffled run: every case it takes runs once, in an order that the seed alone decides, while
 // the filter still meets the cases in the order of the tree; the events follow the order run.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -55,8 +56,11 @@ class OrderListener : public Vorn::TestListener, Vorn::SelectedCaseVisitor {
   std::size_t count = 0;
   std::optional<std::uint64_t> seed;
   std::optional<std::size_t> resumedAt;
+  void OnCaseEnd(const Vorn::CaseResult& result) override { durations.push_back(result.duration); }
+
   std::vector<std::string> started;
   std::vector<std::string> unrun;
+  std::vector<std::chrono::nanoseconds> durations;
 };
 
 // Takes every other case it is offered, starting afresh with every walk: a shard of two.
@@ -182,12 +186,17 @@ TEST_F(ShuffleTest, KeepGoingRunsPastErrorsAndAResumedRunFinishesTheSameOrder) {
                    CaseOutcome::kPassed, CaseOutcome::kError};
   resume.lost = "crashed: SIGSEGV (segmentation fault)";
   resume.lostType = "crash";
+  resume.lostTime = std::chrono::seconds(2);
   driver_->ResumeNextRun(resume);
   std::string text;
   const OrderListener resumed = Run(7, "", &text);
   driver_->SetKeepGoing(false);
 
   EXPECT_EQ(resumed.resumedAt, std::optional<std::size_t>(5));
+  // The lost case's time is the time it ran before its process ended.
+  ASSERT_FALSE(resumed.durations.empty());
+  EXPECT_GE(resumed.durations.front(), std::chrono::seconds(2));
+  EXPECT_LT(resumed.durations.front(), std::chrono::seconds(20));
   EXPECT_EQ(resumed.selected, whole.selected);
   EXPECT_EQ(resumed.started,
             std::vector<std::string>(whole.selected.begin() + 5, whole.selected.end()));

@@ -77,6 +77,12 @@ function(vorn_console_test name)
     list(PREPEND options --junit ${report})
   endif()
   _vorn_console_add_test(${prefix}.${name}.jobs4 "${options}" "${report}" ON)
+  # A test whose shell or reader sets the scene in the folder both start in must not run at the
+  # same time as its variant, which sets the same scene there.
+  if(DEFINED ARG_SHELL OR DEFINED ARG_READER OR ARG_JUNIT_RELATIVE)
+    set_tests_properties(${prefix}.${name} ${prefix}.${name}.jobs4
+      PROPERTIES RESOURCE_LOCK ${prefix}.${name})
+  endif()
 endfunction()
 
 # The one test of vorn_console_test, with the caller's ARG_ variables.
