@@ -501,6 +501,8 @@ void RunChannelReader::Take(const char* data, std::size_t count, JUnitReport& re
     if (pending_.size() >= 4) {
       std::uint32_t size = 0;
       std::memcpy(&size, pending_.data(), 4);
+      // A long event (the names of a run) grows its room once.
+      if (size > pending_.capacity() && size <= kLongestTable + 4096) pending_.reserve(size);
       want = size > pending_.size() ? size - pending_.size() : 0;
       take = std::min(want, count);
       pending_.append(data, take);

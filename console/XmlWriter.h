@@ -140,11 +140,15 @@ class XmlWriter {
   // Copies the units to out as the bytes they are when none needs escaping, and returns the end;
   // otherwise returns null.
   static char* CopyPlain(const char16_t* units, std::size_t count, char* out) {
+    // Checked once at the end: names are short, and a unit from 0x80 on counts as unit 0, which
+    // is not plain.
+    bool plain = true;
     for (std::size_t i = 0; i < count; ++i) {
-      if (!IsPlain(units[i])) return nullptr;
-      out[i] = static_cast<char>(units[i]);
+      const char16_t unit = units[i];
+      plain &= xml_detail::kPlain.units[unit < 0x80 ? unit : 0];
+      out[i] = static_cast<char>(unit);
     }
-    return out + count;
+    return plain ? out + count : nullptr;
   }
   // Returns the time in microseconds, rounded.
   static std::uint64_t Microseconds(std::chrono::nanoseconds time) {
