@@ -123,17 +123,6 @@ void JUnitReport::OnCaseEnd(const Vorn::CaseResult& result) {
   AddCase(result, wrote ? &output : nullptr);
 }
 
-void JUnitReport::AddPassed(std::chrono::nanoseconds time) {
-  crashReady_ = false;
-  inLeaves_ = false;
-  if (!open_) return;
-  ReportSuite& suite = model_.suites.back();
-  if (running_ >= suite.selected) return;
-  ReportCase& testCase = suite.cases.emplace_back();
-  testCase.name = running_;
-  testCase.time = time;
-}
-
 void JUnitReport::AddCase(const Vorn::CaseResult& result, ReportOutput* output) {
   crashReady_ = false;
   if (!open_) return;

@@ -56,10 +56,7 @@ class JUnitReport : public SessionReport {
   void StartCase(std::u16string_view qualifiedName);
   void AddCase(const Vorn::CaseResult& result, ReportOutput* output);
   // The case the run was expected to meet next passed in time, writing nothing.
-  void AddPassed(std::chrono::nanoseconds time);
-  // StartCase and AddPassed at once: the common event from a worker.
-  void AddNextPassed(std::chrono::nanoseconds time) {
-    running_ = started_++;
+  void AddPassed(std::chrono::nanoseconds time) {
     crashReady_ = false;
     inLeaves_ = false;
     if (!open_) return;
@@ -68,6 +65,11 @@ class JUnitReport : public SessionReport {
     ReportCase& testCase = suite.cases.emplace_back();
     testCase.name = running_;
     testCase.time = time;
+  }
+  // StartCase and AddPassed at once: the common event from a worker.
+  void AddNextPassed(std::chrono::nanoseconds time) {
+    running_ = started_++;
+    AddPassed(time);
   }
   void EndRun(const std::vector<Vorn::CaseName>& unrun);
   // The run that a worker which ended left open goes on in another one, whose first case is the
