@@ -246,8 +246,11 @@ def check(events, testlogs, bin_folder, table, labels):
     return 1 if problems else 0
 
 
-# What a linker adds to a dynamic symbol table by itself; gold (Bazel's) does, ld.bfd does not.
+# What gold, Bazel's linker, puts in a dynamic symbol table and ld.bfd does not: the linker's
+# own symbols, and a program's unique copies of the C++ library's inline variables (std::nullopt,
+# locale facet ids), which bfd exports only where a shared library uses them.
 LINKER_SYMBOLS = {"__bss_start", "_edata", "_end"}
+STD_PREFIXES = ("_ZSt", "_ZNSt", "_ZZNSt", "_ZGVNSt", "_ZGVZNSt")
 
 
 def exported_symbols(path):
@@ -258,8 +261,11 @@ def exported_symbols(path):
     symbols = set()
     for line in run.stdout.splitlines():
         kind, name = line.split()[-2:]
-        if (kind.isupper() or kind == "u") and "@" not in name and name not in LINKER_SYMBOLS:
-            symbols.add(name)
+        if not (kind.isupper() or kind == "u") or "@" in name or name in LINKER_SYMBOLS:
+            continue
+        if kind == "u" and name.startswith(STD_PREFIXES):
+            continue
+        symbols.add(name)
     return symbols
 
 
