@@ -107,7 +107,7 @@ void RunStart::VisitSelectedCases(SelectedCaseVisitor& visitor) const {
       visitor.Selected(name.qualifiedName, name.name.size());
     return;
   }
-  std::vector<bool>* taken = nullptr;
+  std::vector<unsigned char>* taken = nullptr;
   if (taken_ != nullptr) {
     taken_->whole = false;
     taken_->cases.clear();

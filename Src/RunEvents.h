@@ -22,7 +22,7 @@ struct TestLog;
 // Whether each case of a whole walk of the tree was taken, in walk order: what a walk made for a
 // listener found, for the run to follow instead of asking the selection again.
 struct WalkTaken {
-  std::vector<bool> cases;
+  std::vector<unsigned char> cases;
   // Set once a walk went through the whole tree.
   bool whole = false;
 };
@@ -70,7 +70,7 @@ class RunEvents {
   void RunEnds();
   // Returns what the last whole walk for a listener during RunStarts took, case by case; null
   // when no listener walked the tree.
-  const std::vector<bool>* Taken() const { return taken_.whole ? &taken_.cases : nullptr; }
+  const std::vector<unsigned char>* Taken() const { return taken_.whole ? &taken_.cases : nullptr; }
 
  private:
   template <typename Call>

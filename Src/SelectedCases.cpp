@@ -14,7 +14,7 @@ SelectedCases::SelectedCases(const TestContext& context, bool collect, bool loca
     : context_(&context), collecting_(collect), locating_(locate) {}
 
 SelectedCases::SelectedCases(const TestContext& context, SelectedCaseVisitor& visitor,
-                             std::vector<bool>* taken)
+                             std::vector<unsigned char>* taken)
     : context_(&context), visitor_(&visitor), taken_(taken) {}
 
 SelectedCases::SelectedCases(const TestContext& context, const TestCaseBase& last)
@@ -35,7 +35,7 @@ bool SelectedCases::Visit(TestCaseBase& testCase) {
   // Every case is asked about, also before the last one: a filter hears of the cases the path
   // selects in walk order, as in the run.
   const bool covered = Access::Takes(*context_, testCase, qualifiedName_);
-  if (taken_ != nullptr) taken_->push_back(covered);
+  if (taken_ != nullptr) taken_->push_back(covered ? 1 : 0);
   if (last_ != nullptr && !collecting_) {
     collecting_ = &testCase == last_;
     return true;

@@ -24,7 +24,7 @@ class SelectedCases : public TestQualifier {
   // Tells visitor of every selected case, in walk order, collecting nothing; with taken, also
   // appends to it whether each case met was taken.
   SelectedCases(const TestContext& context, SelectedCaseVisitor& visitor,
-                std::vector<bool>* taken = nullptr);
+                std::vector<unsigned char>* taken = nullptr);
   // Collects the selected cases after the case last, in walk order.
   SelectedCases(const TestContext& context, const TestCaseBase& last);
   ~SelectedCases() override;
@@ -44,7 +44,7 @@ class SelectedCases : public TestQualifier {
   const TestContext* context_;
   const TestCaseBase* last_ = nullptr;
   SelectedCaseVisitor* visitor_ = nullptr;
-  std::vector<bool>* taken_ = nullptr;
+  std::vector<unsigned char>* taken_ = nullptr;
   bool collecting_ = false;
   bool locating_ = false;
   std::size_t count_ = 0;

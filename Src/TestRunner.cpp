@@ -131,7 +131,7 @@ bool TestRunner::Visit(TestCaseBase& testCase) {
   }
   qualifiedName_.append(name);
   const bool taken = taken_ != nullptr && nextTaken_ < taken_->size()
-                         ? (*taken_)[nextTaken_++]
+                         ? (*taken_)[nextTaken_++] != 0
                          : Access::Takes(*context_, testCase, qualifiedName_);
   if (taken) AnnounceAndRun(testCase, name);
   return !Access::Terminated(*context_);

@@ -44,7 +44,7 @@ class TestRunner : public TestQualifier {
   // Has the walk take the cases that taken marks, one entry per case in walk order, rather than
   // ask the context; a case past its end is asked. The entries are not owned and outlive the
   // walk.
-  void FollowWalk(const std::vector<bool>* taken) {
+  void FollowWalk(const std::vector<unsigned char>* taken) {
     taken_ = taken;
     nextTaken_ = 0;
   }
@@ -76,7 +76,7 @@ class TestRunner : public TestQualifier {
   std::uint64_t runningPath_ = UINT64_MAX;
   std::uint64_t qualifiedPath_ = UINT64_MAX;
   // What a walk made before the run took, and the entry of the next case.
-  const std::vector<bool>* taken_ = nullptr;
+  const std::vector<unsigned char>* taken_ = nullptr;
   std::size_t nextTaken_ = 0;
 };
 

@@ -58,7 +58,8 @@ struct ReportOutput {
 };
 
 // A growable array of plain values (copied as bytes) whose new room is left unset. It grows in
-// place where the heap lets it (realloc): a large table is not copied at every doubling.
+// place where the heap lets it (realloc), and by four times its size: a large table is copied
+// seldom, and a third of its size in all.
 template <typename T>
 class PlainArray {
   static_assert(std::is_trivially_copyable<T>::value, "a PlainArray holds plain values");
@@ -99,7 +100,7 @@ class PlainArray {
 
  private:
   void Grow(std::size_t count) {
-    std::size_t capacity = capacity_ < 64 ? 64 : capacity_ * 2;
+    std::size_t capacity = capacity_ < 64 ? 64 : capacity_ * 4;
     if (capacity - size_ < count) capacity = size_ + count;
     void* more = std::realloc(data_, capacity * sizeof(T));
     if (more == nullptr) throw std::bad_alloc();
