@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The Bazel leg: the README's Bazel workspace, copied into an empty folder beside this checkout,
 # runs `bazel test` offline on its own tests, on the example and on tests/bazel's failing, flaky,
-# crashing and hanging tests (four shards each, failed shards attempted twice) and on the example
-# of an archive of this checkout, then once more with --test_filter; tests/bazel/check_bazel_run.py
-# checks how each test ended, its shards' test.xml files, shard status and premature-exit files.
-# The Bazel-built libraries, console and example module must export what the CMake build's
-# export, and the console state the CMake build's version. Bazel runs in
-# batch mode with everything it keeps in a temporary folder, removed at the end.
+# crashing and hanging tests (four shards each, failed shards attempted twice), on a console line
+# of quotes and spaces, and on the example of an archive of this checkout, then once more with
+# --test_filter; tests/bazel/check_bazel_run.py checks how each test ended, its shards' test.xml
+# files, shard status and premature-exit files. The Bazel-built libraries, console and example
+# module must export what the CMake build's export, and the console state the CMake build's
+# version. Bazel runs in batch mode with everything it keeps in a temporary folder, removed at
+# the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -50,6 +51,7 @@ labels=(//:squares_tests //:squares_but_seven
         @vorn_unit_testing//tests/bazel:flaky_tests
         @vorn_unit_testing//tests/bazel:crashes_tests
         @vorn_unit_testing//tests/bazel:hangs_tests
+        @vorn_unit_testing//tests/bazel:quoting_tests
         @vorn_archive//examples:example_tests)
 
 cd "$work/my-tests"

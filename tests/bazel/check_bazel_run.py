@@ -43,13 +43,15 @@ class Expected:
     outcomes: the cases (display names) that do not pass, each with what its <testcase> holds in
         the final test.xml: "failure" or "error:TYPE", or a tuple of those it may hold.
     first_attempt: the same for the first attempt's report, for a test Bazel ran again.
+    log_line: a line the test's test.log must hold.
     """
 
-    def __init__(self, status, selection, outcomes, first_attempt=None):
+    def __init__(self, status, selection, outcomes, first_attempt=None, log_line=None):
         self.status = status
         self.selection = selection
         self.outcomes = outcomes
         self.first_attempt = first_attempt
+        self.log_line = log_line
 
 
 EXPECTED = {
@@ -72,6 +74,11 @@ EXPECTED = {
     REPOSITORY + "//tests/bazel:hangs_tests": Expected(
         ("TIMEOUT", "FAILED"), ["--list-cases", "Hangs"],
         {"Hangs.Sleeps": ("error:interrupted", "error:timeout")}),
+    # Each console line is one argument however it is written: the heading of the listing
+    # repeats the line's path as the console got it.
+    REPOSITORY + "//tests/bazel:quoting_tests": Expected(
+        "PASSED", ["--list-cases", "Fails.One"], {},
+        log_line='Installed tests (It\'s "a b"  $HOME \\ \t|;):'),
     # The example from the same sources as an archive.
     "@vorn_archive//examples:example_tests": Expected("PASSED", ["--list-cases"], {}),
 }
@@ -240,6 +247,10 @@ def check(events, testlogs, bin_folder, table, labels):
                 if failed != expected.first_attempt:
                     problems.append(f"{label}: the first attempt's failures are {failed}, not "
                                     f"{expected.first_attempt}")
+        if expected.log_line is not None:
+            with open(os.path.join(folder, "test.log"), encoding="utf-8") as log:
+                if expected.log_line not in log.read().splitlines():
+                    problems.append(f"{label}: its test.log has no line {expected.log_line!r}")
         print(f"{label}: {found.get(label)}, {len(listing)} cases checked")
     for problem in problems:
         print("FAILED: " + problem, file=sys.stderr)
