@@ -42,8 +42,8 @@ wall() {  # NAME SIZE RUNS OPTION...
 }
 
 # Every process of the run: callgrind follows the fork and writes one file per process. A forked
-# child starts with its parent's counts: each process dumps (and so zeroes) them on entering fork,
-# so that the dumps added count every instruction once.
+# worker starts with a copy of the counts its parent had, so the parent dumps (and zeroes) them
+# just before it forks: the start-up before the fork is counted once, as it runs once.
 instructions() {  # SIZE OPTION...
   local size="$1"
   shift
