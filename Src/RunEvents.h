@@ -19,6 +19,14 @@ namespace Vorn {
 struct RunOrder;
 struct TestLog;
 
+// Whether each case of a whole walk of the tree was taken, in walk order: what a walk made for a
+// listener found, for the run to follow instead of asking the selection again.
+struct WalkTaken {
+  std::vector<unsigned char> cases;
+  // Set once a walk went through the whole tree.
+  bool whole = false;
+};
+
 // The events of one run request, made only when a listener is registered. Keeps its own list of
 // the listeners, so that one that throws is left out for the rest of this run only, and tells the
 // others about it. Nothing a listener throws leaves these calls. The listeners, the root suite and
@@ -46,10 +54,16 @@ class RunEvents {
   // Moves the start of the clock of the case that started last back by time: a case that ran
   // that long somewhere else.
   void StartedBefore(std::chrono::nanoseconds time) { caseStart_ -= time; }
+  // Returns the emptied storage of the log text that CaseEnds sends: a text formed there is sent
+  // without a copy.
+  UTF16String& CaseLog() {
+    result_.log.clear();
+    return result_.log;
+  }
   // Stops the clock and sends OnCaseEnd for the case just run, with its record, the whole text of
-  // its log, what its body threw (kind kNone when it passed or skipped) and, for a case that
-  // skipped itself, its reason (null otherwise); redirected tells that the body gave the trace
-  // stream another buffer, which the runner has put back.
+  // its log (which may be CaseLog's storage), what its body threw (kind kNone when it passed or
+  // skipped) and, for a case that skipped itself, its reason (null otherwise); redirected tells
+  // that the body gave the trace stream another buffer, which the runner has put back.
   void CaseEnds(const TestCaseBase& testCase, const TestLog& record, const UTF16String& log,
                 const ExceptionDescription& thrown, const UTF16String* skipReason, bool redirected);
   // Stops the clock and sends OnCaseEnd for a leaf of the case qualifiedName, whose subcase path
@@ -60,6 +74,9 @@ class RunEvents {
                 const std::exception_ptr& caught, bool redirected);
   // Sends OnRunEnd, with the selected cases left unrun when the run was terminated.
   void RunEnds();
+  // Returns what the last whole walk for a listener during RunStarts took, case by case; null
+  // when no listener walked the tree.
+  const std::vector<unsigned char>* Taken() const { return taken_.whole ? &taken_.cases : nullptr; }
 
  private:
   template <typename Call>
@@ -80,6 +97,7 @@ class RunEvents {
   // The case after which the run was terminated, if it was.
   const TestCaseBase* last_ = nullptr;
   std::deque<ListenerError> errors_;
+  WalkTaken taken_;
 };
 
 }  // namespace Vorn
