@@ -2,6 +2,7 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -308,6 +309,11 @@ WorkerPool::~WorkerPool() { Stop(); }
 
 bool WorkerPool::Start() {
   Stop();
+  started_ = true;
+  return true;
+}
+
+bool WorkerPool::Fork() {
   std::string error;
   for (std::size_t i = 0; i < count_; ++i) {
     std::unique_ptr<Helper> helper(new Helper);
@@ -315,12 +321,15 @@ bool WorkerPool::Start() {
     helpers_.push_back(std::move(helper));
   }
   if (helpers_.empty()) return false;
-  // One helper is forked before the run; it forks the others when the run is dealt, so that a
-  // run that is not pays for one fork alone.
+  // The worker forks one helper, which forks the others, so that the worker goes on at once.
   std::vector<platform::HelperProcess*> everyone;
   for (const auto& helper : helpers_) everyone.push_back(&helper->process);
+  // What the cases wrote through the C streams goes out once, not again from a helper.
+  std::fflush(nullptr);
   switch (helpers_.front()->process.Fork(everyone, true, error)) {
     case platform::HelperProcess::Role::kHelper:
+      // The worker's run, whose case the fork came from, goes on without this process.
+      Vorn::TestDriver::Instance()->ForgetRequestInFork();
       Serve(0);
     case platform::HelperProcess::Role::kFailed:
       helpers_.clear();
@@ -354,6 +363,7 @@ void WorkerPool::EndHelpers() {
 
 void WorkerPool::Stop() {
   EndHelpers();
+  started_ = false;
   active_ = false;
   names_.clear();
   sent_.clear();
@@ -362,7 +372,7 @@ void WorkerPool::Stop() {
 
 void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   active_ = false;
-  if (helpers_.empty()) return;
+  if (!started_ || !helpers_.empty()) return;
   names_ = start.SelectedCaseNames();
   if (names_.size() < 2) return;
   sent_.clear();
@@ -377,7 +387,6 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   sampled_ = 0;
   sampledTime_ = std::chrono::nanoseconds(0);
   sampling_ = names_.size() >= kSampledRuns;
-  if (!sampling_) DealFrom(replayed_);
 }
 
 void WorkerPool::DealFrom(std::size_t first) {
@@ -386,9 +395,12 @@ void WorkerPool::DealFrom(std::size_t first) {
   for (std::size_t i = first; i < names_.size(); ++i) {
     if (!seen.emplace(names_[i].qualifiedName, i).second) {
       active_ = false;
-      EndHelpers();
       return;
     }
+  }
+  if (!Fork()) {
+    active_ = false;
+    return;
   }
   dealt_ = first;
   std::fill(state_.begin(), state_.begin() + static_cast<std::ptrdiff_t>(first), kHere);
@@ -410,23 +422,6 @@ void WorkerPool::DealFrom(std::size_t first) {
 }
 
 void WorkerPool::OnRunEnd(const Vorn::RunSummary&) { active_ = false; }
-
-void WorkerPool::Sampled(std::chrono::nanoseconds took) noexcept {
-  ++sampled_;
-  sampledTime_ += took;
-  if (sampledTime_ < kSampledTime && sampled_ < kSampledCases) return;
-  sampling_ = false;
-  try {
-    if (sampledTime_ >= kWorthDealing * sampled_) {
-      DealFrom(replayed_);
-      return;
-    }
-  } catch (...) {
-  }
-  // The rest runs here; the helpers end at once.
-  active_ = false;
-  EndHelpers();
-}
 
 void WorkerPool::Deal(Helper& helper) {
   if (paused_ || helper.ended || dealt_ == names_.size()) return;
@@ -538,14 +533,28 @@ void WorkerPool::RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& nam
     return;
   }
   const std::size_t index = replayed_++;
-  if (sampling_) {
-    struct Sample {
-      WorkerPool* pool;
-      std::chrono::steady_clock::time_point start;
-      ~Sample() { pool->Sampled(std::chrono::steady_clock::now() - start); }
-    } sample{this, std::chrono::steady_clock::now()};
-    testCase.Execute(context);
-    return;
+  if (helpers_.empty()) {
+    // The helpers are forked when the first case that they take comes, before its body: a run
+    // that ends first, or whose first cases are too fast to be worth dealing, forks none.
+    if (sampling_ && sampledTime_ < kSampledTime && sampled_ < kSampledCases) {
+      struct Sample {
+        WorkerPool* pool;
+        std::chrono::steady_clock::time_point start;
+        ~Sample() {
+          ++pool->sampled_;
+          pool->sampledTime_ += std::chrono::steady_clock::now() - start;
+        }
+      } sample{this, std::chrono::steady_clock::now()};
+      testCase.Execute(context);
+      return;
+    }
+    if (!sampling_ || sampledTime_ >= kWorthDealing * sampled_) DealFrom(index);
+    sampling_ = false;
+    if (helpers_.empty()) {
+      active_ = false;
+      testCase.Execute(context);
+      return;
+    }
   }
   if (state_[index] < kSent || index % kLookEvery == 0) Pump(0);
   while (state_[index] == kDealt || state_[index] == kWaiting) {

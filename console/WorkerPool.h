@@ -14,8 +14,10 @@
 
 namespace vorn_console {
 
-// A pool of helper processes forked from the worker for one run line. Start forks them before
-// the run starts, so that each holds the installed tree as the worker does. As a listener the
+// A pool of helper processes forked from the worker for one run line. They are forked in the
+// run, right before the body of the first case they take, so that each holds the installed tree
+// and what the cases before it left, as the worker does then; a run the pool does not deal forks
+// none. As a listener the
 // pool learns the cases the run selects and deals them to the helpers in chunks, the next chunk
 // to the helper that is free; each helper runs its chunk as one run request and sends back, case
 // by case, what the body wrote and how it ended. As the body runner of the worker's own run,
@@ -31,8 +33,7 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   WorkerPool& operator=(const WorkerPool&) = delete;
   ~WorkerPool() override;
 
-  // Makes the helpers for the next run and forks the first; in a helper it never returns. Returns
-  // whether any helper runs: without one the run runs serially.
+  // Lets the next run fork helpers. Returns whether it may: without them the run runs serially.
   bool Start();
   // Ends the helpers.
   void Stop();
@@ -50,12 +51,12 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
  private:
   struct Helper;
 
-  // Sends the helpers the run's names and deals them the cases from first on; the worker runs
-  // those before it.
+  // Forks the helpers, sends them the run's names and deals them the cases from first on; the
+  // worker ran those before it. Without helpers the rest of the run runs in the worker.
   void DealFrom(std::size_t first);
-  // Counts a case the worker ran while it measures the run's first cases, which took took; once
-  // it measured enough, deals the rest or ends the helpers.
-  void Sampled(std::chrono::nanoseconds took) noexcept;
+  // Makes the helpers and forks the first, which forks the others when the run is dealt; in a
+  // helper it never returns. Returns whether any helper runs.
+  bool Fork();
   // Gives helper its next chunk of cases, if any are left.
   void Deal(Helper& helper);
   // Ends the helpers.
@@ -72,6 +73,8 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   void Spawn();
 
   std::size_t count_;
+  // Whether the run may fork helpers, and the helpers it forked.
+  bool started_ = false;
   std::vector<std::unique_ptr<Helper>> helpers_;
   // The run being dealt: its cases in the run's order, what was sent of each, where the dealing
   // and the replay stand.
