@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The Bazel leg: the README's Bazel workspace, copied into an empty folder beside this checkout,
 # runs `bazel test` offline on its own tests, on the example and on tests/bazel's failing, flaky,
-# crashing and hanging tests (four shards each, failed shards attempted twice) and on the example
-# of an archive of this checkout, then once more with --test_filter; tests/bazel/check_bazel_run.py
-# checks how each test ended and its shards' test.xml files. The Bazel-built framework must export
-# what the CMake build's exports, and the console state the CMake build's version. Bazel runs in
-# batch mode with everything it keeps in a temporary folder, removed at the end.
+# crashing and hanging tests (four shards each, failed shards attempted twice), on a console line
+# of quotes and spaces, and on the example of an archive of this checkout, then once more with
+# --test_filter; tests/bazel/check_bazel_run.py checks how each test ended, its shards' test.xml
+# files, shard status and premature-exit files. The Bazel-built libraries, console and example
+# module must export what the CMake build's export, and the console state the CMake build's
+# version. Bazel runs in batch mode with everything it keeps in a temporary folder, removed at
+# the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -17,6 +19,8 @@ trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 ln -s "$repo" "$work/VornUnitTesting"
 mkdir "$work/my-tests" "$work/markers"
 python3 tests/bazel/check_bazel_run.py readme README.md "$work/my-tests"
+# The README's .bazelrc takes what Bazel would download from local folders, below the checkout.
+sed -i "s|/path/to/VornUnitTesting|$work/VornUnitTesting|" "$work/my-tests/.bazelrc"
 
 # The checkout's files (those git would commit) as an archive, as a release would ship them.
 git ls-files -z --cached --others --exclude-standard |
@@ -33,16 +37,11 @@ http_archive(
 )
 ARCHIVE
 
-# What Bazel would download for any C++ test, from local folders; no rc file of the user (the
-# system's says where Debian's Bazel is installed).
-offline="$repo/tests/bazel/offline"
+# No rc file of the user (the system's says where Debian's Bazel is installed; the workspace's
+# is the README's).
 bazel=(bazel --batch --nohome_rc
        --output_user_root="$work/root" --output_base="$work/base")
-flags=(--override_repository=remote_coverage_tools="$offline/remote_coverage_tools"
-       --override_repository=rules_cc="$offline/rules_cc"
-       --override_repository=platforms=/usr/share/bazel/tools/platforms
-       --override_repository=rules_java=/usr/share/bazel/rules/java
-       --copt=-Werror --spawn_strategy=processwrapper-sandbox --nosandbox_debug --jobs=8
+flags=(--copt=-Werror --spawn_strategy=processwrapper-sandbox --jobs=8
        --color=no --curses=no
        --experimental_convenience_symlinks=ignore)
 
@@ -52,6 +51,7 @@ labels=(//:squares_tests //:squares_but_seven
         @vorn_unit_testing//tests/bazel:flaky_tests
         @vorn_unit_testing//tests/bazel:crashes_tests
         @vorn_unit_testing//tests/bazel:hangs_tests
+        @vorn_unit_testing//tests/bazel:quoting_tests
         @vorn_archive//examples:example_tests)
 
 cd "$work/my-tests"
@@ -76,9 +76,22 @@ filtered=(//:squares_tests @vorn_unit_testing//examples:example_tests)
   --build_event_json_file="$work/filtered.json" "${filtered[@]}"
 "${check[@]}" check "$work/filtered.json" "$testlogs" "$bin" --filtered "${filtered[@]}"
 
-# The framework's library exports what the CMake build's does, and hides its internal classes.
+# The framework's library exports its interface and hides its internal classes; each library,
+# the console and the example module export what the CMake build's do.
 cmake -DNM=nm -DLIBRARY="$bin/external/vorn_unit_testing/libVornUnitTesting.so" \
   -P "$repo/tests/host/CheckExports.cmake"
+cmake -S "$repo" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Debug -DVORN_BUILD_TESTS=OFF \
+  -DVORN_INSTALL=OFF -DVORN_INSTALL_MISSING_PACKAGES=OFF -DVORN_CONSOLE_LINE_EDITING=OFF \
+  >"$work/cmake.log" 2>&1 &&
+  cmake --build "$work/cmake" -j"$(nproc)" --target VornUnitTesting tessil VornFoundation \
+    vorn-console ExampleTests >>"$work/cmake.log" 2>&1 || { cat "$work/cmake.log" >&2; exit 1; }
+cmake_lib="$work/cmake/lib" bazel_lib="$bin/external/vorn_unit_testing"
+"${check[@]}" exports \
+  "$cmake_lib/libVornUnitTesting.so" "$bazel_lib/libVornUnitTesting.so" \
+  "$cmake_lib/libtessil.so" "$bazel_lib/host/tessil/libtessil.so" \
+  "$cmake_lib/libVornFoundation.so" "$bazel_lib/host/VornFoundation/libVornFoundation.so" \
+  "$work/cmake/bin/vorn-console" "$bazel_lib/console/vorn-console" \
+  "$cmake_lib/libExampleTests.so" "$bazel_lib/examples/libexample_tests.so"
 
 # The Bazel build states the version the CMake build states.
 version=$("$bin/external/vorn_unit_testing/console/vorn-console" --version)

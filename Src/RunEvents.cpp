@@ -107,9 +107,16 @@ void RunStart::VisitSelectedCases(SelectedCaseVisitor& visitor) const {
       visitor.Selected(name.qualifiedName, name.name.size());
     return;
   }
-  SelectedCases walk(*context_, visitor);
+  std::vector<unsigned char>* taken = nullptr;
+  if (taken_ != nullptr) {
+    taken_->whole = false;
+    taken_->cases.clear();
+    taken = &taken_->cases;
+  }
+  SelectedCases walk(*context_, visitor, taken);
   Access::StartFilter(*context_);
   root_->Accept(walk);
+  if (taken_ != nullptr) taken_->whole = true;
   if (!counted_) {
     selectedCount_ = walk.Count();
     counted_ = true;
@@ -163,6 +170,9 @@ void RunEvents::RunStarts(const UTF16String& path, std::optional<std::size_t> re
   selection_ = TestNames::Normalise(path);
   RunStart start(path_, selection_, *root_, *context_, order_, shuffleSeed_);
   start.resumedAt_ = resumedAt;
+  taken_.whole = false;
+  // A run in an order of its own does not walk the tree.
+  if (order_ == nullptr) start.taken_ = &taken_;
   Send("OnRunStart", [&start](TestListener& listener) { listener.OnRunStart(start); });
 }
 

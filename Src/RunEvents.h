@@ -19,6 +19,14 @@ namespace Vorn {
 struct RunOrder;
 struct TestLog;
 
+// Whether each case of a whole walk of the tree was taken, in walk order: what a walk made for a
+// listener found, for the run to follow instead of asking the selection again.
+struct WalkTaken {
+  std::vector<unsigned char> cases;
+  // Set once a walk went through the whole tree.
+  bool whole = false;
+};
+
 // The events of one run request, made only when a listener is registered. Keeps its own list of
 // the listeners, so that one that throws is left out for the rest of this run only, and tells the
 // others about it. Nothing a listener throws leaves these calls. The listeners, the root suite and
@@ -60,6 +68,9 @@ class RunEvents {
                 const std::exception_ptr& caught, bool redirected);
   // Sends OnRunEnd, with the selected cases left unrun when the run was terminated.
   void RunEnds();
+  // Returns what the last whole walk for a listener during RunStarts took, case by case; null
+  // when no listener walked the tree.
+  const std::vector<unsigned char>* Taken() const { return taken_.whole ? &taken_.cases : nullptr; }
 
  private:
   template <typename Call>
@@ -80,6 +91,7 @@ class RunEvents {
   // The case after which the run was terminated, if it was.
   const TestCaseBase* last_ = nullptr;
   std::deque<ListenerError> errors_;
+  WalkTaken taken_;
 };
 
 }  // namespace Vorn

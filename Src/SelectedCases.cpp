@@ -13,8 +13,9 @@ using Access = detail::InternalAccess;
 SelectedCases::SelectedCases(const TestContext& context, bool collect, bool locate)
     : context_(&context), collecting_(collect), locating_(locate) {}
 
-SelectedCases::SelectedCases(const TestContext& context, SelectedCaseVisitor& visitor)
-    : context_(&context), visitor_(&visitor) {}
+SelectedCases::SelectedCases(const TestContext& context, SelectedCaseVisitor& visitor,
+                             std::vector<unsigned char>* taken)
+    : context_(&context), visitor_(&visitor), taken_(taken) {}
 
 SelectedCases::SelectedCases(const TestContext& context, const TestCaseBase& last)
     : context_(&context), last_(&last) {}
@@ -23,10 +24,18 @@ SelectedCases::~SelectedCases() = default;
 
 bool SelectedCases::Visit(TestCaseBase& testCase) {
   const UTF16String& name = testCase.Name();
-  FormQualifiedName(name, qualifiedName_);
+  // The qualified name starts with the path: while the path stays, only the name changes.
+  if (qualifiedPath_ != PathChanges()) {
+    qualifiedName_.assign(path_);
+    qualifiedPath_ = PathChanges();
+  } else {
+    qualifiedName_.resize(path_.size());
+  }
+  qualifiedName_.append(name);
   // Every case is asked about, also before the last one: a filter hears of the cases the path
   // selects in walk order, as in the run.
   const bool covered = Access::Takes(*context_, testCase, qualifiedName_);
+  if (taken_ != nullptr) taken_->push_back(covered ? 1 : 0);
   if (last_ != nullptr && !collecting_) {
     collecting_ = &testCase == last_;
     return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "TestQualifier.h"
@@ -20,8 +21,10 @@ class SelectedCases : public TestQualifier {
   // Counts every selected case; with collect, also collects every selected case, in walk order,
   // and with locate also where each is defined.
   explicit SelectedCases(const TestContext& context, bool collect = false, bool locate = false);
-  // Tells visitor of every selected case, in walk order, collecting nothing.
-  SelectedCases(const TestContext& context, SelectedCaseVisitor& visitor);
+  // Tells visitor of every selected case, in walk order, collecting nothing; with taken, also
+  // appends to it whether each case met was taken.
+  SelectedCases(const TestContext& context, SelectedCaseVisitor& visitor,
+                std::vector<unsigned char>* taken = nullptr);
   // Collects the selected cases after the case last, in walk order.
   SelectedCases(const TestContext& context, const TestCaseBase& last);
   ~SelectedCases() override;
@@ -41,6 +44,7 @@ class SelectedCases : public TestQualifier {
   const TestContext* context_;
   const TestCaseBase* last_ = nullptr;
   SelectedCaseVisitor* visitor_ = nullptr;
+  std::vector<unsigned char>* taken_ = nullptr;
   bool collecting_ = false;
   bool locating_ = false;
   std::size_t count_ = 0;
@@ -48,6 +52,8 @@ class SelectedCases : public TestQualifier {
   std::vector<TestCaseBase*> collected_;
   std::vector<CaseInfo> cases_;
   UTF16String qualifiedName_;
+  // The path's change count the qualified name's start was formed at.
+  std::uint64_t qualifiedPath_ = UINT64_MAX;
 };
 
 }  // namespace Vorn

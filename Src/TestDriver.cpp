@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <vector>
 
 #include <VornFoundation/CriticalSection.h>
 
@@ -196,6 +197,11 @@ void TestRequest::RunSelected(const UTF16String& shown,
     for (std::size_t i = first; i < order->cases.size(); ++i) {
       if (!runner.RunListed(*order->cases[i], order->names[i])) break;
     }
+  } else if (const std::vector<unsigned char>* taken = events ? events->Taken() : nullptr) {
+    // A listener's walk asked the selection and the filter about every case: the run takes
+    // what it found.
+    runner.FollowWalk(taken);
+    Access::Root(driver_).Accept(runner);
   } else {
     Access::StartFilter(context);
     Access::Root(driver_).Accept(runner);

@@ -130,7 +130,10 @@ bool TestRunner::Visit(TestCaseBase& testCase) {
     qualifiedName_.resize(path_.size());
   }
   qualifiedName_.append(name);
-  if (Access::Takes(*context_, testCase, qualifiedName_)) AnnounceAndRun(testCase, name);
+  const bool taken = taken_ != nullptr && nextTaken_ < taken_->size()
+                         ? (*taken_)[nextTaken_++] != 0
+                         : Access::Takes(*context_, testCase, qualifiedName_);
+  if (taken) AnnounceAndRun(testCase, name);
   return !Access::Terminated(*context_);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <tessil/UTF16String.h>
 
@@ -40,6 +41,14 @@ class TestRunner : public TestQualifier {
   // ended the process before. Returns the index of the first case still to run.
   std::size_t Resume(const RunOrder& order, const RunResume& resume);
 
+  // Has the walk take the cases that taken marks, one entry per case in walk order, rather than
+  // ask the context; a case past its end is asked. The entries are not owned and outlive the
+  // walk.
+  void FollowWalk(const std::vector<unsigned char>* taken) {
+    taken_ = taken;
+    nextTaken_ = 0;
+  }
+
   // Returns the logs kept so far: one per qualified name run.
   const TestLogIndex& Logs() const { return logs_; }
 
@@ -66,6 +75,9 @@ class TestRunner : public TestQualifier {
   std::size_t runningStart_ = 0;
   std::uint64_t runningPath_ = UINT64_MAX;
   std::uint64_t qualifiedPath_ = UINT64_MAX;
+  // What a walk made before the run took, and the entry of the next case.
+  const std::vector<unsigned char>* taken_ = nullptr;
+  std::size_t nextTaken_ = 0;
 };
 
 }  // namespace Vorn

@@ -18,7 +18,8 @@ STRICT_WARNINGS = WARNINGS + [
 # so every target here names it (a workspace of its own sets it with --cxxopt=-std=c++17).
 CXX17 = ["-std=c++17"]
 
-# Symbols are hidden unless a library's export macro marks them.
+# Symbols are hidden unless a library's export macro marks them; the console's too, as in the
+# CMake build, so that it exports nothing of its own.
 HIDDEN_VISIBILITY = ["-fvisibility=hidden", "-fvisibility-inlines-hidden"]
 
 def vorn_shared_library(
@@ -71,7 +72,9 @@ def vorn_shared_library(
     native.cc_binary(
         name = library,
         linkshared = True,
-        linkopts = ["-Wl,-soname," + library],
+        # The library's calls of its own exported functions are bound at link time, as in the
+        # CMake build; data is still bound by the loader, one of each for every image.
+        linkopts = ["-Wl,-soname," + library, "-Wl,-Bsymbolic-functions"],
         deps = [":" + name + "_objects"],
         visibility = ["//visibility:private"],
     )

@@ -7,7 +7,6 @@
 #include <ostream>
 
 #include <ConsolePlatform/Files.h>
-#include <ConsolePlatform/Helpers.h>
 #include <ConsolePlatform/Terminal.h>
 #include <Vorn/ExceptionDescription.h>
 #include <Vorn/TestDriver.h>
@@ -64,8 +63,8 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
     crash_.reset(new CrashReport(buffer_, junit_, options.junitPath, options.channel));
     driver->AddListener(crash_.get());
   }
-  if (options.jobs > 1 && platform::CanForkHelpers()) {
-    pool_.reset(new WorkerPool(options.jobs));
+  if (options.jobs > 1) {
+    pool_.reset(new WorkerPool(options.jobs, options.commandLine));
     driver->AddListener(pool_.get());
     driver->SetBodyRunner(pool_.get());
   }

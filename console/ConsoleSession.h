@@ -57,6 +57,9 @@ struct SessionOptions {
   // How many helper processes run the cases of each "test.run" line at once; 1 or less: none,
   // the line runs in this process.
   std::size_t jobs = 1;
+  // The program's command line (UTF-8, its name first), with which helpers start where they
+  // cannot be forked (Windows).
+  std::vector<std::string> commandLine;
   // A crash is reported (see CrashReport); false in a process that exists to crash.
   bool guardCrashes = true;
 };

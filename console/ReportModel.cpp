@@ -83,10 +83,19 @@ char* Put(char* out, const char (&literal)[N]) {
   return out + N - 1;
 }
 
+// The class name of the last quiet case written, as its bytes: the cases of a suite share it,
+// and a name compared costs less than one copied unit by unit.
+struct LastClass {
+  static constexpr std::size_t kBytes = 120;
+  const char16_t* units = nullptr;
+  std::size_t size = 0;
+  char bytes[kBytes];
+};
+
 // Writes the element of a case that passed and wrote nothing, the common one, in place; returns
 // false, having written nothing, when its names need escaping or its time is a second or more.
 bool QuietCase(XmlWriter& out, const ReportNames& names, std::size_t index,
-               std::chrono::nanoseconds time) {
+               std::chrono::nanoseconds time, LastClass& last) {
   static constexpr char kName[] = "    <testcase name=\"";
   static constexpr char kClass[] = "\" classname=\"";
   static constexpr char kTime[] = "\" time=\"";
@@ -99,9 +108,22 @@ bool QuietCase(XmlWriter& out, const ReportNames& names, std::size_t index,
   char* p = Put(out.Room(room), kName);
   p = XmlWriter::CopyPlain(qualified + size - nameLength, nameLength, p);
   if (p == nullptr) return false;
-  p = XmlWriter::CopyPlain(qualified, Vorn::TestNames::SuitePathLength(size, nameLength),
-                           Put(p, kClass));
-  if (p == nullptr) return false;
+  p = Put(p, kClass);
+  const std::size_t classSize = Vorn::TestNames::SuitePathLength(size, nameLength);
+  if (classSize == last.size && last.units != nullptr &&
+      std::memcmp(qualified, last.units, classSize * sizeof(char16_t)) == 0) {
+    std::memcpy(p, last.bytes, classSize);
+    p += classSize;
+  } else {
+    char* const start = p;
+    p = XmlWriter::CopyPlain(qualified, classSize, p);
+    if (p == nullptr) return false;
+    if (classSize <= LastClass::kBytes) {
+      last.units = qualified;
+      last.size = classSize;
+      std::memcpy(last.bytes, start, classSize);
+    }
+  }
   p = XmlWriter::ShortSeconds(time, Put(p, kTime));
   if (p == nullptr) return false;
   out.Wrote(Put(p, kEnd));
@@ -191,7 +213,8 @@ void Output(XmlWriter& out, const ReportOutput& output, const platform::SpoolFil
 }
 
 void Case(XmlWriter& out, const ReportSuite& suite, const ReportCase& testCase,
-          const platform::SpoolFile* spool, char16_t* buffer, std::size_t bufferUnits) {
+          const platform::SpoolFile* spool, char16_t* buffer, std::size_t bufferUnits,
+          LastClass& last) {
   const ReportOutput* output =
       testCase.output != ReportCase::kNoOutput && !suite.outputs[testCase.output].Empty()
           ? &suite.outputs[testCase.output]
@@ -201,7 +224,7 @@ void Case(XmlWriter& out, const ReportSuite& suite, const ReportCase& testCase,
       testCase.detail != ReportCase::kNoDetail ? &suite.details[testCase.detail] : nullptr;
   const std::size_t problems = detail != nullptr ? detail->problems.size() : 0;
   if (!skipped && problems == 0 && output == nullptr) {
-    if (!QuietCase(out, suite.names, testCase.name, testCase.time)) {
+    if (!QuietCase(out, suite.names, testCase.name, testCase.time, last)) {
       CaseStart(out, suite.names, testCase.name, testCase.time);
       out.Raw("/>\n");
     }
@@ -328,8 +351,9 @@ void RenderJUnit(const ReportModel& model, const platform::SpoolFile* spool, Xml
     Counts counts = i < kKept ? kept[i] : CountsOf(suite);
     if (crashed) counts.Add(CountsOf(suite, *crash));
     SuiteStart(out, suite, counts);
+    LastClass last;
     for (const ReportCase& testCase : suite.cases) {
-      Case(out, suite, testCase, spool, readBuffer, readUnits);
+      Case(out, suite, testCase, spool, readBuffer, readUnits, last);
     }
     if (crashed) CrashCases(out, suite, *crash);
     out.Raw("  </testsuite>\n");

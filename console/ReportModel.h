@@ -8,10 +8,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <ConsolePlatform/SpoolFile.h>
@@ -54,33 +57,58 @@ struct ReportOutput {
   bool Empty() const { return spooled ? units == 0 : text.empty(); }
 };
 
-// A growable array of plain values (copied as bytes) whose new room is left unset.
+// A growable array of plain values (copied as bytes) whose new room is left unset. It grows in
+// place where the heap lets it (realloc), and by four times its size: a large table is copied
+// seldom, and a third of its size in all.
 template <typename T>
 class PlainArray {
+  static_assert(std::is_trivially_copyable<T>::value, "a PlainArray holds plain values");
+
  public:
-  T* Data() { return data_.get(); }
-  const T* Data() const { return data_.get(); }
+  PlainArray() = default;
+  PlainArray(PlainArray&& other) noexcept
+      : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+  PlainArray& operator=(PlainArray&& other) noexcept {
+    if (this != &other) {
+      std::free(data_);
+      data_ = other.data_;
+      size_ = other.size_;
+      capacity_ = other.capacity_;
+      other.data_ = nullptr;
+      other.size_ = other.capacity_ = 0;
+    }
+    return *this;
+  }
+  PlainArray(const PlainArray&) = delete;
+  PlainArray& operator=(const PlainArray&) = delete;
+  ~PlainArray() { std::free(data_); }
+
+  T* Data() { return data_; }
+  const T* Data() const { return data_; }
   std::size_t Size() const { return size_; }
   void Clear() { size_ = 0; }
   // Returns room for count more values at the end.
   T* Extend(std::size_t count) {
     if (capacity_ - size_ < count) Grow(count);
-    T* const at = data_.get() + size_;
+    T* const at = data_ + size_;
     size_ += count;
     return at;
   }
 
  private:
   void Grow(std::size_t count) {
-    std::size_t capacity = capacity_ < 64 ? 64 : capacity_ * 2;
+    std::size_t capacity = capacity_ < 64 ? 64 : capacity_ * 4;
     if (capacity - size_ < count) capacity = size_ + count;
-    std::unique_ptr<T[]> more(new T[capacity]);
-    if (size_ != 0) std::memcpy(more.get(), data_.get(), size_ * sizeof(T));
-    data_ = std::move(more);
+    void* more = std::realloc(data_, capacity * sizeof(T));
+    if (more == nullptr) throw std::bad_alloc();
+    data_ = static_cast<T*>(more);
     capacity_ = capacity;
   }
 
-  std::unique_ptr<T[]> data_;
+  T* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <ConsolePlatform/ChildProcess.h>
 #include <ConsolePlatform/Terminal.h>
 
 #include <Vorn/TestDriver.h>
@@ -66,6 +67,14 @@ constexpr std::size_t kSampledRuns = 1000;
 constexpr std::chrono::microseconds kSampledTime(1000);
 constexpr std::size_t kSampledCases = 64;
 constexpr std::chrono::microseconds kWorthDealing(20);
+
+// Where helpers start as new programs, a run is dealt only when its sampled cases promise the
+// rest to take at least this long in the worker: starting a helper and loading the modules in it
+// takes tens of milliseconds.
+constexpr std::chrono::milliseconds kWorthStarting(50);
+
+// The environment variable that tells a helper started as a new program its ends of the pipes.
+const char kHelperVariable[] = "VORN_CONSOLE_HELPER_PIPES";
 
 // How many cases the worker replays between two looks at what the helpers sent, when it has the
 // next one already.
@@ -134,9 +143,9 @@ class Reader {
   const char* end_;
 };
 
-// Writes the message whole to fd; false when the other side is gone.
-bool SendAll(int fd, const std::string& message) {
-  return platform::WriteAll(fd, message.data(), message.size());
+// Writes the message whole to the other side of process; false when it is gone.
+bool SendAll(const platform::HelperProcess& process, const std::string& message) {
+  return process.Send(message.data(), message.size());
 }
 
 // The trace stream of a helper: keeps what is written in memory.
@@ -168,9 +177,9 @@ class Dropped : public std::basic_streambuf<char16_t> {
 // body wrote to the trace stream.
 class HelperListener : public Vorn::TestListener, public Vorn::BodyRunner {
  public:
-  HelperListener(int out, KeptText& kept, tessil::UTF16OutputStream& stream,
-                 const tessil::UTF16OutputStream& pristine)
-      : out_(out), kept_(&kept), stream_(&stream), pristine_(&pristine) {}
+  HelperListener(const platform::HelperProcess& out, KeptText& kept,
+                 tessil::UTF16OutputStream& stream, const tessil::UTF16OutputStream& pristine)
+      : out_(&out), kept_(&kept), stream_(&stream), pristine_(&pristine) {}
 
   void Chunk(NameMap<std::uint32_t> indexes) {
     indexes_ = std::move(indexes);
@@ -246,7 +255,7 @@ class HelperListener : public Vorn::TestListener, public Vorn::BodyRunner {
     }
     writer.Done();
     kept_->text.clear();
-    if (!SendAll(out_, message_)) std::_Exit(0);
+    if (!SendAll(*out_, message_)) std::_Exit(0);
   }
 
   // Sends the cases of the chunk that did not run here as cases for the worker.
@@ -259,11 +268,11 @@ class HelperListener : public Vorn::TestListener, public Vorn::BodyRunner {
     Writer writer(message_, kind);
     writer.Number(index);
     writer.Done();
-    if (!SendAll(out_, message_)) std::_Exit(0);
+    if (!SendAll(*out_, message_)) std::_Exit(0);
   }
 
  private:
-  int out_;
+  const platform::HelperProcess* out_;
   long helper_ = platform::ProcessNumber();
   KeptText* kept_;
   tessil::UTF16OutputStream* stream_;
@@ -303,24 +312,28 @@ struct WorkerPool::Helper {
   bool ended = false;
 };
 
-WorkerPool::WorkerPool(std::size_t helpers) : count_(helpers) {}
+WorkerPool::WorkerPool(std::size_t helpers, std::vector<std::string> commandLine)
+    : count_(helpers), commandLine_(std::move(commandLine)) {}
 
 WorkerPool::~WorkerPool() { Stop(); }
 
 bool WorkerPool::Start() {
   Stop();
-  started_ = true;
-  return true;
+  started_ = count_ != 0;
+  return started_;
 }
 
-bool WorkerPool::Fork() {
+bool WorkerPool::MakeHelpers() {
   std::string error;
+  const bool forked = platform::CanForkHelpers();
   for (std::size_t i = 0; i < count_; ++i) {
     std::unique_ptr<Helper> helper(new Helper);
-    if (!helper->process.Open(error)) break;
+    // Where nothing can be forked, the helpers and their pipes are made once the run is dealt.
+    if (forked && !helper->process.Open(error)) break;
     helpers_.push_back(std::move(helper));
   }
   if (helpers_.empty()) return false;
+  if (!forked) return true;
   // The worker forks one helper, which forks the others, so that the worker goes on at once.
   std::vector<platform::HelperProcess*> everyone;
   for (const auto& helper : helpers_) everyone.push_back(&helper->process);
@@ -328,9 +341,9 @@ bool WorkerPool::Fork() {
   std::fflush(nullptr);
   switch (helpers_.front()->process.Fork(everyone, true, error)) {
     case platform::HelperProcess::Role::kHelper:
-      // The worker's run, whose case the fork came from, goes on without this process.
+      // The worker's run, in whose case the fork came, goes on without this process.
       Vorn::TestDriver::Instance()->ForgetRequestInFork();
-      Serve(0);
+      Serve(helpers_.front()->process);
     case platform::HelperProcess::Role::kFailed:
       helpers_.clear();
       return false;
@@ -349,10 +362,31 @@ void WorkerPool::Spawn() {
     // A helper that cannot be forked has its ends closed: the worker finds it ended.
     if (helpers_[i]->process.Fork(everyone, false, error) ==
         platform::HelperProcess::Role::kHelper) {
-      Serve(i);
+      Serve(helpers_[i]->process);
     }
     helpers_[i]->process.CloseHelperEnds();
   }
+}
+
+void WorkerPool::Launch() {
+  std::string program = platform::ExecutablePath();
+  if (program.empty() && !commandLine_.empty()) program = commandLine_.front();
+  for (const auto& helper : helpers_) {
+    std::string error;
+    // A helper that cannot be started (Wine now and then fails to start one) is ended from the
+    // first: its cases run elsewhere.
+    if (!helper->process.Open(error) ||
+        !helper->process.Launch(program, commandLine_, kHelperVariable, error)) {
+      helper->ended = true;
+    }
+  }
+}
+
+bool StartedHelper::Adopt() { return process_.Adopt(kHelperVariable); }
+
+void StartedHelper::Serve() {
+  WorkerPool pool(0, {});
+  pool.Serve(process_);
 }
 
 void WorkerPool::EndHelpers() {
@@ -372,6 +406,7 @@ void WorkerPool::Stop() {
 
 void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   active_ = false;
+  // Each run of a line that may have helpers forks its own.
   if (!started_ || !helpers_.empty()) return;
   names_ = start.SelectedCaseNames();
   if (names_.size() < 2) return;
@@ -386,7 +421,11 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   active_ = true;
   sampled_ = 0;
   sampledTime_ = std::chrono::nanoseconds(0);
-  sampling_ = names_.size() >= kSampledRuns;
+  // Where helpers start as new programs, every run is sampled: only slow cases pay for them.
+  sampling_ = names_.size() >= kSampledRuns || !platform::CanForkHelpers();
+  // The helpers are made right before the body of the first case they take: a run that ends
+  // first, or whose first cases are too fast to be worth dealing, makes none.
+  dealNext_ = !sampling_;
 }
 
 void WorkerPool::DealFrom(std::size_t first) {
@@ -398,15 +437,19 @@ void WorkerPool::DealFrom(std::size_t first) {
       return;
     }
   }
-  if (!Fork()) {
+  if (!MakeHelpers()) {
     active_ = false;
     return;
   }
   dealt_ = first;
   std::fill(state_.begin(), state_.begin() + static_cast<std::ptrdiff_t>(first), kHere);
-  std::string spawn;
-  Writer(spawn, kSpawn).Done();
-  if (!SendAll(helpers_.front()->process.Out(), spawn)) helpers_.front()->ended = true;
+  if (platform::CanForkHelpers()) {
+    std::string spawn;
+    Writer(spawn, kSpawn).Done();
+    if (!SendAll(helpers_.front()->process, spawn)) helpers_.front()->ended = true;
+  } else {
+    Launch();
+  }
   // The helpers wait for the names, so that these writes end; every later message is small.
   std::string message;
   Writer writer(message, kNames);
@@ -414,7 +457,7 @@ void WorkerPool::DealFrom(std::size_t first) {
   for (const Vorn::CaseName& name : names_) writer.Text(name.qualifiedName);
   writer.Done();
   for (const auto& helper : helpers_) {
-    if (!SendAll(helper->process.Out(), message)) helper->ended = true;
+    if (!helper->ended && !SendAll(helper->process, message)) helper->ended = true;
   }
   for (std::size_t round = 0; round < kChunksAhead; ++round) {
     for (const auto& helper : helpers_) Deal(*helper);
@@ -422,6 +465,25 @@ void WorkerPool::DealFrom(std::size_t first) {
 }
 
 void WorkerPool::OnRunEnd(const Vorn::RunSummary&) { active_ = false; }
+
+void WorkerPool::Sampled(std::chrono::nanoseconds took) noexcept {
+  ++sampled_;
+  sampledTime_ += took;
+  if (sampledTime_ < kSampledTime && sampled_ < kSampledCases) return;
+  sampling_ = false;
+  try {
+    const bool worth = platform::CanForkHelpers() ||
+                       sampledTime_ * (names_.size() - replayed_) >= kWorthStarting * sampled_;
+    if (sampledTime_ >= kWorthDealing * sampled_ && worth) {
+      // Dealt when the next case comes, so that starting the helpers is not timed as this one's.
+      dealNext_ = true;
+      return;
+    }
+  } catch (...) {
+  }
+  // The rest runs here, and no helper is made.
+  active_ = false;
+}
 
 void WorkerPool::Deal(Helper& helper) {
   if (paused_ || helper.ended || dealt_ == names_.size()) return;
@@ -438,7 +500,7 @@ void WorkerPool::Deal(Helper& helper) {
   helper.dealt.emplace_back(dealt_, dealt_ + size);
   dealt_ += size;
   ++helper.chunks;
-  if (!SendAll(helper.process.Out(), message)) Lose(helper);
+  if (!SendAll(helper.process, message)) Lose(helper);
 }
 
 void WorkerPool::Lose(Helper& helper) {
@@ -452,20 +514,20 @@ void WorkerPool::Lose(Helper& helper) {
 }
 
 void WorkerPool::Pump(int timeoutMs) {
-  std::vector<int> fds;
+  std::vector<const platform::HelperProcess*> processes;
   std::vector<Helper*> listened;
   for (const auto& helper : helpers_) {
     if (helper->ended) continue;
-    fds.push_back(helper->process.In());
+    processes.push_back(&helper->process);
     listened.push_back(helper.get());
   }
   std::vector<bool> ready;
-  if (fds.empty() || !platform::WaitReadable(fds, timeoutMs, ready)) return;
+  if (processes.empty() || !platform::WaitReadable(processes, timeoutMs, ready)) return;
   char buffer[1 << 16];
-  for (std::size_t i = 0; i < fds.size(); ++i) {
+  for (std::size_t i = 0; i < processes.size(); ++i) {
     if (!ready[i]) continue;
     Helper& helper = *listened[i];
-    const long got = platform::ReadSome(fds[i], buffer, sizeof buffer);
+    const long got = platform::ReadSome(processes[i]->In(), buffer, sizeof buffer);
     if (got <= 0) {
       // The helper ended, as in a crash: the worker runs what it did not send.
       Lose(helper);
@@ -533,28 +595,28 @@ void WorkerPool::RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& nam
     return;
   }
   const std::size_t index = replayed_++;
-  if (helpers_.empty()) {
-    // The helpers are forked when the first case that they take comes, before its body: a run
-    // that ends first, or whose first cases are too fast to be worth dealing, forks none.
-    if (sampling_ && sampledTime_ < kSampledTime && sampled_ < kSampledCases) {
-      struct Sample {
-        WorkerPool* pool;
-        std::chrono::steady_clock::time_point start;
-        ~Sample() {
-          ++pool->sampled_;
-          pool->sampledTime_ += std::chrono::steady_clock::now() - start;
-        }
-      } sample{this, std::chrono::steady_clock::now()};
-      testCase.Execute(context);
-      return;
-    }
-    if (!sampling_ || sampledTime_ >= kWorthDealing * sampled_) DealFrom(index);
-    sampling_ = false;
-    if (helpers_.empty()) {
+  if (dealNext_) {
+    dealNext_ = false;
+    try {
+      DealFrom(index);
+    } catch (...) {
       active_ = false;
+      EndHelpers();
+    }
+    if (!active_) {
+      // The rest runs here.
       testCase.Execute(context);
       return;
     }
+  }
+  if (sampling_) {
+    struct Sample {
+      WorkerPool* pool;
+      std::chrono::steady_clock::time_point start;
+      ~Sample() { pool->Sampled(std::chrono::steady_clock::now() - start); }
+    } sample{this, std::chrono::steady_clock::now()};
+    testCase.Execute(context);
+    return;
   }
   if (state_[index] < kSent || index % kLookEvery == 0) Pump(0);
   while (state_[index] == kDealt || state_[index] == kWaiting) {
@@ -633,8 +695,7 @@ bool WorkerPool::Took(std::uint64_t& ticks, std::chrono::nanoseconds& duration) 
   return true;
 }
 
-void WorkerPool::Serve(std::size_t number) {
-  const platform::HelperProcess& process = helpers_[number]->process;
+void WorkerPool::Serve(const platform::HelperProcess& process) {
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   driver->SetBodyRunner(nullptr);
   driver->SetShuffle(std::nullopt);
@@ -644,7 +705,7 @@ void WorkerPool::Serve(std::size_t number) {
   stream.imbue(tessil::UTF16Locale());
   pristine.imbue(tessil::UTF16Locale());
   driver->Context().SetTraceOut(stream);
-  HelperListener listener(process.Out(), kept, stream, pristine);
+  HelperListener listener(process, kept, stream, pristine);
   driver->SetBodyRunner(&listener);
   std::vector<UTF16String> run;
   std::string inbox;
@@ -686,7 +747,7 @@ void WorkerPool::Serve(std::size_t number) {
       } catch (...) {
       }
       listener.Rest();
-      if (!SendAll(process.Out(), done)) std::_Exit(0);
+      if (!SendAll(process, done)) std::_Exit(0);
     }
     inbox.erase(0, at);
   }

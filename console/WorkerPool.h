@@ -14,26 +14,31 @@
 
 namespace vorn_console {
 
-// A pool of helper processes forked from the worker for one run line. They are forked in the
-// run, right before the body of the first case they take, so that each holds the installed tree
-// and what the cases before it left, as the worker does then; a run the pool does not deal forks
-// none. As a listener the
-// pool learns the cases the run selects and deals them to the helpers in chunks, the next chunk
-// to the helper that is free; each helper runs its chunk as one run request and sends back, case
-// by case, what the body wrote and how it ended. As the body runner of the worker's own run,
-// which writes the banner, the cases' lines and logs, the summary and every event as a serial
-// run does, the pool replays each case in the run's order once its helper has sent it. A case
-// that no helper could give back (its helper ended, as in a crash, or it had subcases) runs in
-// the worker when the run reaches it, as it would serially. Runs the pool did not deal, such as
+// A pool of helper processes forked from the worker for one run line. They are forked in the run,
+// right before the body of the first case they take, so that each holds the installed tree and
+// what the cases before it left, as the worker does then; a run the pool does not deal forks none.
+// Where nothing can be forked (Windows), each is the program started again at that moment, which
+// loads and installs as the worker did and then serves as a forked helper does, over the same
+// pipes and messages. As a
+// listener the pool learns the cases the run selects and deals them to the helpers in chunks, the
+// next chunk to the helper that is free; each helper runs its chunk as one run request and sends
+// back, case by case, what the body wrote and how it ended. As the body runner of the worker's own
+// run, which writes the banner, the cases' lines and logs, the summary and every event as a serial
+// run does, the pool replays each case in the run's order once its helper has sent it. A case that
+// no helper could give back (its helper ended, as in a crash, or it had subcases) runs in the
+// worker when the run reaches it, as it would serially. Runs the pool did not deal, such as
 // retries, run their bodies in the worker.
 class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
  public:
-  explicit WorkerPool(std::size_t helpers);
+  // Where helpers cannot be forked (Windows), each is this program started again with the
+  // command line (UTF-8, the program's name first), and takes the cases up as a StartedHelper.
+  WorkerPool(std::size_t helpers, std::vector<std::string> commandLine);
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
   ~WorkerPool() override;
 
-  // Lets the next run fork helpers. Returns whether it may: without them the run runs serially.
+  // Lets the next run make helpers when it is dealt. Returns whether it may: without them the run
+  // runs serially.
   bool Start();
   // Ends the helpers.
   void Stop();
@@ -51,12 +56,16 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
  private:
   struct Helper;
 
-  // Forks the helpers, sends them the run's names and deals them the cases from first on; the
+  // Makes the helpers, sends them the run's names and deals them the cases from first on; the
   // worker ran those before it. Without helpers the rest of the run runs in the worker.
   void DealFrom(std::size_t first);
-  // Makes the helpers and forks the first, which forks the others when the run is dealt; in a
-  // helper it never returns. Returns whether any helper runs.
-  bool Fork();
+  // Makes the helpers and forks the first, which forks the others when the run is dealt (where
+  // nothing can be forked, only makes them); in a forked helper it never returns. Returns whether
+  // there are helpers.
+  bool MakeHelpers();
+  // Counts a case the worker ran while it measures the run's first cases, which took took; once
+  // it measured enough, deals the rest or ends the helpers.
+  void Sampled(std::chrono::nanoseconds took) noexcept;
   // Gives helper its next chunk of cases, if any are left.
   void Deal(Helper& helper);
   // Ends the helpers.
@@ -67,13 +76,18 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   void Pump(int timeoutMs);
   // Takes in the messages that helper's inbox holds whole.
   void Take(Helper& helper);
-  // Runs the loop of the helper numbered number: chunks in, cases out, to the end of its pipe.
-  [[noreturn]] void Serve(std::size_t number);
+  // Runs the loop of a helper with process's pipes: chunks in, cases out, to the end of its pipe.
+  [[noreturn]] void Serve(const platform::HelperProcess& process);
   // Forks the helpers but the first, from the first.
   void Spawn();
+  // Starts every helper as a new program; one that cannot be started is ended.
+  void Launch();
+
+  friend class StartedHelper;
 
   std::size_t count_;
-  // Whether the run may fork helpers, and the helpers it forked.
+  std::vector<std::string> commandLine_;
+  // Whether the line's run may make helpers, and the helpers it made.
   bool started_ = false;
   std::vector<std::unique_ptr<Helper>> helpers_;
   // The run being dealt: its cases in the run's order, what was sent of each, where the dealing
@@ -88,12 +102,27 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   bool sampling_ = false;
   std::size_t sampled_ = 0;
   std::chrono::nanoseconds sampledTime_{0};
+  // Set when the measures say to deal the rest: from the next case on.
+  bool dealNext_ = false;
   // While a case that must run alone runs, no chunk is dealt.
   bool paused_ = false;
   // The times of the case just replayed, if it was.
   bool took_ = false;
   std::uint64_t ticks_ = 0;
   std::chrono::nanoseconds duration_{0};
+};
+
+// A helper that a pool started as this program again (Windows). Adopt takes the pipes that the
+// environment names, if this process is such a helper; once the modules are loaded and their tests
+// installed as in the test process, Serve runs the cases it is sent, as a forked helper does, to
+// the end of its pipe, and ends the process.
+class StartedHelper {
+ public:
+  bool Adopt();
+  [[noreturn]] void Serve();
+
+ private:
+  platform::HelperProcess process_;
 };
 
 }  // namespace vorn_console

@@ -8,9 +8,11 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <ConsolePlatform/CrashGuard.h>
 #include <ConsolePlatform/Helpers.h>
 #include <ConsolePlatform/Supervision.h>
 #include <ConsolePlatform/Terminal.h>
@@ -30,6 +32,7 @@
 #include "Supervisor.h"
 #include "Watch.h"
 #include "Watchdog.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -57,6 +60,9 @@ struct SessionSetting {
   vorn_console::RoundReport* roundReport = nullptr;
   // The child console of one death check, which exists to crash.
   bool deathCheck = false;
+  // The program's command line, with which the helpers of --jobs start where they cannot be
+  // forked; null for none.
+  const std::vector<std::string>* commandLine = nullptr;
 };
 
 // Tells of a check that a thread left behind by its case made after the case ended, on one line.
@@ -150,6 +156,7 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
     sessionOptions.channel = setting.channel;
     sessionOptions.resume = setting.resume;
     sessionOptions.guardCrashes = !setting.deathCheck;
+    if (setting.commandLine != nullptr) sessionOptions.commandLine = *setting.commandLine;
     vorn_console::ConsoleSession session(1, std::cerr, sessionOptions);
     running = &session;
     if (watchdog) Vorn::TestDriver::Instance()->AddListener(watchdog->Starts());
@@ -187,11 +194,32 @@ vorn_console::ExitStatus Run(const vorn_console::ConsoleOptions& options,
   return status;
 }
 
+// Runs the cases a pool of --jobs sends this helper, started as the program again (Windows): loads
+// the modules and installs their tests as the test process did, and says nothing of them, which
+// the test process has said.
+[[noreturn]] void ServeAsHelper(const vorn_console::ConsoleOptions& options,
+                                const std::vector<std::string>& arguments,
+                                vorn_console::StartedHelper& helper) {
+  vorn_console::platform::SetBinaryMode(1);
+  vorn_console::platform::LetCrashesEndQuietly();
+  vorn_console::OfferDeathCheckChildren(arguments);
+  vorn_console::ModuleLoader modules;
+  Vorn::UnitTesting::Initialize();
+  Vorn::SetLateFailureHandler(&ReportLateFailure);
+  Vorn::TestDriver::Instance()->SetIncludeDisabled(options.includeDisabled);
+  Vorn::TestDriver::Instance()->SetKeepGoing(options.keepGoing);
+  std::ostringstream said;
+  if (!modules.Load(options.modules, said, options.strict)) std::_Exit(vorn_console::kExitError);
+  helper.Serve();
+}
+
 // Runs the session as a supervisor's worker.
-int Work(const vorn_console::ConsoleOptions& options, vorn_console::RunChannelWriter& channel) {
+int Work(const vorn_console::ConsoleOptions& options, const std::vector<std::string>& arguments,
+         vorn_console::RunChannelWriter& channel) {
   vorn_console::platform::EndWithParent();
   SessionSetting setting;
   setting.channel = &channel;
+  setting.commandLine = &arguments;
   std::string left;
   std::optional<vorn_console::ResumePoint> resume;
   if (channel.TakeLeft(left)) {
@@ -227,6 +255,8 @@ int main(int argc, char** argv) {
   if (const auto status = vorn_console::ParseOptions(arguments, options, std::cout, std::cerr)) {
     return *status;
   }
+  vorn_console::StartedHelper helper;
+  if (helper.Adopt()) ServeAsHelper(options, arguments, helper);
   if (vorn_console::TakeDeathCheck(options)) {
     SessionSetting setting;
     setting.caseTimeout = std::chrono::seconds(options.timeoutSeconds);
@@ -244,8 +274,8 @@ int main(int argc, char** argv) {
       vorn_console::ReadRunnerEnvironment(std::cerr);
   if (!environment) return vorn_console::kExitError;
   vorn_console::ApplyRunnerEnvironment(*environment, options);
-  const auto work = [&options](vorn_console::RunChannelWriter& channel) {
-    return Work(options, channel);
+  const auto work = [&options, &arguments](vorn_console::RunChannelWriter& channel) {
+    return Work(options, arguments, channel);
   };
   int workerStatus = 0;
   if (vorn_console::RunStartedWorker(work, workerStatus)) return workerStatus;
@@ -265,6 +295,7 @@ int main(int argc, char** argv) {
     setting.caseTimeout = caseTimeout;
     setting.deadline = deadline;
     setting.roundReport = &roundReport;
+    setting.commandLine = &arguments;
     vorn_console::ExitStatus status = Run(options, setting);
     if (!vorn_console::EndRunnerSession(*environment, std::cerr)) status = vorn_console::kExitError;
     return status;

@@ -18,6 +18,7 @@ namespace Vorn {
 
 class RunEvents;
 struct RunOrder;
+struct WalkTaken;
 class TestContext;
 class TestListener;
 class TestSuite;
@@ -114,7 +115,8 @@ class VORNUNITTESTING_API RunStart {
   // of its OnCaseStart calls unless it is terminated. Each call walks the tree.
   std::vector<CaseName> SelectedCaseNames() const;
   // Tells visitor of the same cases in the same order, keeping no name: for a listener that
-  // keeps the names in a table of its own. Each call walks the tree.
+  // keeps the names in a table of its own. Each call walks the tree; the run then takes the cases
+  // the last whole walk told of, without asking the selection and the filter again.
   void VisitSelectedCases(SelectedCaseVisitor& visitor) const;
   // Returns the seed of the order in which a shuffled run runs its cases (TestDriver::SetShuffle),
   // or nothing when it runs them in the order of the tree.
@@ -139,6 +141,8 @@ class VORNUNITTESTING_API RunStart {
   std::optional<std::size_t> resumedAt_;
   mutable std::size_t selectedCount_ = 0;
   mutable bool counted_ = false;
+  // Where a walk of VisitSelectedCases keeps what it took, for the run; null when none may.
+  WalkTaken* taken_ = nullptr;
 };
 
 // The end of a run request, after its summary was written. Valid during the OnRunEnd call only.

@@ -8,14 +8,20 @@ check_bazel_run.py readme README.md FOLDER
 check_bazel_run.py filter
     Prints FILTER.
 
+check_bazel_run.py exports CMAKE_FILE BAZEL_FILE [CMAKE_FILE BAZEL_FILE]...
+    Checks that each file the Bazel build made exports the symbols the CMake build's exports:
+    the defined global symbols of their dynamic symbol tables, less what the linker defines of
+    its own and copies of other libraries' data.
+
 check_bazel_run.py check EVENTS TESTLOGS BIN [--filtered] LABEL...
     Checks what `bazel test` left: EVENTS is its --build_event_json_file, TESTLOGS and BIN its
     bazel-testlogs and bazel-bin folders, each LABEL a test it ran, one of EXPECTED below (with
     --filtered: one of FILTERED, run with --test_filter=FILTER). For each
     it checks the status Bazel gave the test and its test.xml files: the shards' cases together are
     the cases the test's module lists for the test's lines, each exactly once, the shards share
-    them out evenly, and exactly the expected cases failed or crashed. The listing comes from the
-    built vorn-console on the built module.
+    them out evenly, and exactly the expected cases failed or crashed; each shard touched its
+    status file, and left its premature-exit file exactly when its run ended abnormally. The
+    listing comes from the built vorn-console on the built module.
 """
 
 import json
@@ -37,13 +43,15 @@ class Expected:
     outcomes: the cases (display names) that do not pass, each with what its <testcase> holds in
         the final test.xml: "failure" or "error:TYPE", or a tuple of those it may hold.
     first_attempt: the same for the first attempt's report, for a test Bazel ran again.
+    log_line: a line the test's test.log must hold.
     """
 
-    def __init__(self, status, selection, outcomes, first_attempt=None):
+    def __init__(self, status, selection, outcomes, first_attempt=None, log_line=None):
         self.status = status
         self.selection = selection
         self.outcomes = outcomes
         self.first_attempt = first_attempt
+        self.log_line = log_line
 
 
 EXPECTED = {
@@ -66,6 +74,11 @@ EXPECTED = {
     REPOSITORY + "//tests/bazel:hangs_tests": Expected(
         ("TIMEOUT", "FAILED"), ["--list-cases", "Hangs"],
         {"Hangs.Sleeps": ("error:interrupted", "error:timeout")}),
+    # Each console line is one argument however it is written: the heading of the listing
+    # repeats the line's path as the console got it.
+    REPOSITORY + "//tests/bazel:quoting_tests": Expected(
+        "PASSED", ["--list-cases", "Fails.One"], {},
+        log_line='Installed tests (It\'s "a b"  $HOME \\ \t|;):'),
     # The example from the same sources as an archive.
     "@vorn_archive//examples:example_tests": Expected("PASSED", ["--list-cases"], {}),
 }
@@ -160,6 +173,27 @@ def shard_reports(folder, report_name):
     return [os.path.join(folder, shard, report_name) for shard in shards]
 
 
+# The errors with which a shard's run does not end normally: its premature-exit file stays.
+ABNORMAL_ENDS = ("error:crash", "error:interrupted", "error:timeout")
+
+
+def check_markers(label, report, cases, sharded, problems):
+    """The files beside one shard's test.xml that say how the console's run ended.
+
+    The console touches the shard status file (test.shard) when it runs a shard, creates the
+    premature-exit file (test.exited_prematurely) at its start and removes it at a normal end.
+    Bazel creates neither.
+    """
+    folder = os.path.dirname(report)
+    if sharded and not os.path.exists(os.path.join(folder, "test.shard")):
+        problems.append(f"{label}: the console did not touch {folder}/test.shard")
+    abnormal = any(outcome in ABNORMAL_ENDS for _, outcome in cases)
+    if os.path.exists(os.path.join(folder, "test.exited_prematurely")) != abnormal:
+        problems.append(f"{label}: {folder}/test.exited_prematurely is "
+                        f"{'missing' if abnormal else 'left'} after a run that ended "
+                        f"{'abnormally' if abnormal else 'normally'}")
+
+
 def check_reports(label, reports, listing, outcomes, problems):
     every = []
     sizes = []
@@ -168,6 +202,7 @@ def check_reports(label, reports, listing, outcomes, problems):
             problems.append(f"{label}: no {report}")
             return
         cases = report_cases(report)
+        check_markers(label, report, cases, len(reports) > 1, problems)
         sizes.append(len(cases))
         every += cases
     names = [name for name, _ in every]
@@ -212,7 +247,51 @@ def check(events, testlogs, bin_folder, table, labels):
                 if failed != expected.first_attempt:
                     problems.append(f"{label}: the first attempt's failures are {failed}, not "
                                     f"{expected.first_attempt}")
+        if expected.log_line is not None:
+            with open(os.path.join(folder, "test.log"), encoding="utf-8") as log:
+                if expected.log_line not in log.read().splitlines():
+                    problems.append(f"{label}: its test.log has no line {expected.log_line!r}")
         print(f"{label}: {found.get(label)}, {len(listing)} cases checked")
+    for problem in problems:
+        print("FAILED: " + problem, file=sys.stderr)
+    return 1 if problems else 0
+
+
+# What gold, Bazel's linker, puts in a dynamic symbol table and ld.bfd does not: the linker's
+# own symbols, and a program's unique copies of the C++ library's inline variables (std::nullopt,
+# locale facet ids), which bfd exports only where a shared library uses them.
+LINKER_SYMBOLS = {"__bss_start", "_edata", "_end"}
+STD_PREFIXES = ("_ZSt", "_ZNSt", "_ZZNSt", "_ZGVNSt", "_ZGVZNSt")
+
+
+def exported_symbols(path):
+    """The symbols path exports: defined, global (an upper-case type, or u for unique) and its
+    own (a name@VERSION is a copy of another library's data, made for the program)."""
+    run = subprocess.run(["nm", "-D", "--defined-only", path], capture_output=True, text=True,
+                         check=True)
+    symbols = set()
+    for line in run.stdout.splitlines():
+        kind, name = line.split()[-2:]
+        if not (kind.isupper() or kind == "u") or "@" in name or name in LINKER_SYMBOLS:
+            continue
+        if kind == "u" and name.startswith(STD_PREFIXES):
+            continue
+        symbols.add(name)
+    return symbols
+
+
+def check_exports(pairs):
+    problems = []
+    for cmake_file, bazel_file in pairs:
+        cmake, bazel = exported_symbols(cmake_file), exported_symbols(bazel_file)
+        name = os.path.basename(bazel_file)
+        if cmake == bazel:
+            print(f"{name}: {len(bazel)} exported symbols, as in the CMake build")
+        for what, symbols in (("only the CMake build's", cmake - bazel),
+                              ("only the Bazel build's", bazel - cmake)):
+            if symbols:
+                problems.append(f"{name}: {len(symbols)} symbols exported by {what}: "
+                                + " ".join(sorted(symbols)[:10]))
     for problem in problems:
         print("FAILED: " + problem, file=sys.stderr)
     return 1 if problems else 0
@@ -229,6 +308,8 @@ def main(arguments):
             labels = labels[1:]
             table = FILTERED
         return check(arguments[1], arguments[2], arguments[3], table, labels)
+    if len(arguments) >= 3 and arguments[0] == "exports" and len(arguments) % 2 == 1:
+        return check_exports(zip(arguments[1::2], arguments[2::2]))
     if arguments == ["filter"]:
         print(FILTER)
         return 0

@@ -3,6 +3,11 @@
 # and -DCONSOLE=<vorn-console> -DMODULE=<module> -DJOBS=<count> -DREPORT=<report path prefix>
 # -DLINE=<console line>, -DOPTIONS=<options of both runs, separated by "|"> and
 # -DEMULATOR=<what runs a cross-compiled program, its words separated by "|"; may be empty>.
+# With -DWORK=<folder> both runs start in that folder, made anew for each, and with
+# -DPROCESSES=<glob> the cases leave a file per process they ran in: the serial run must leave
+# one, the run with --jobs more than one (some of its cases ran in helpers), or, with
+# -DHELPED=OFF, one too (its helpers ended before they ran a case). -DARMED=<name> leaves an
+# empty file of that name in the folder before each run.
 string(REPLACE "|" ";" common "${OPTIONS}")
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 foreach(run serial jobs)
@@ -11,11 +16,25 @@ foreach(run serial jobs)
     list(APPEND options --jobs ${JOBS})
   endif()
   file(REMOVE "${REPORT}.${run}.xml")
+  set(folder)
+  if(WORK)
+    file(REMOVE_RECURSE "${WORK}")
+    file(MAKE_DIRECTORY "${WORK}")
+    if(ARMED)
+      file(TOUCH "${WORK}/${ARMED}")
+    endif()
+    set(folder WORKING_DIRECTORY "${WORK}")
+  endif()
   execute_process(
     COMMAND ${emulator} "${CONSOLE}" ${options} --junit "${REPORT}.${run}.xml" --module "${MODULE}" "${LINE}"
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors
-    RESULT_VARIABLE status_${run})
+    RESULT_VARIABLE status_${run}
+    ${folder})
+  if(PROCESSES)
+    file(GLOB marks "${WORK}/${PROCESSES}")
+    list(LENGTH marks processes_${run})
+  endif()
   string(REGEX REPLACE "Elapsed Time: [0-9]+ clock ticks" "Elapsed Time: N clock ticks"
          output_${run} "${output}")
   file(READ "${REPORT}.${run}.xml" report)
@@ -33,4 +52,17 @@ if(NOT status_serial STREQUAL status_jobs)
 endif()
 if(NOT cases_serial STREQUAL cases_jobs)
   message(FATAL_ERROR "--jobs ${JOBS} reported other cases than the serial run")
+endif()
+if(PROCESSES)
+  if(NOT DEFINED HELPED OR HELPED)
+    set(helped processes_jobs GREATER 1)
+    set(wanted "more than one")
+  else()
+    set(helped processes_jobs EQUAL 1)
+    set(wanted "one")
+  endif()
+  if(NOT (processes_serial EQUAL 1 AND ${helped}))
+    message(FATAL_ERROR "the cases ran in ${processes_serial} process(es) serially and in "
+                        "${processes_jobs} with --jobs ${JOBS}, which must be ${wanted}")
+  endif()
 endif()

@@ -5,9 +5,16 @@
 // And a suite whose case tagged [serial] fails when another of its cases runs meanwhile: each of
 // the others leaves a file of its name in the current folder while it runs.
 //
+// And a suite of cases that take 25 ms each and leave a file named after the process they ran in
+// ("where-PROCESS.ran") in the current folder, so that a run can tell how many processes ran them.
+// Where the current folder holds "install-once", only the first process to install the tests there
+// can: installation leaves "installed.mark" and throws when it finds one, so that a helper that
+// loads the module again (as on Windows) ends before it runs a case, as one that cannot start.
+//
 // The tree it adds:
 //   Many    S0 ... S29, each c0 ... c99
 //   Alone   Beside0 ... Beside2, Serial ([serial]), Beside3 ... Beside5
+//   Where   c0 ... c11
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -16,6 +23,12 @@
 #include <thread>
 
 #include <Vorn/VornUnitTesting.h>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -99,7 +112,45 @@ Vorn::Test* MakeAlone() {
   return alone;
 }
 
+constexpr int kWhere = 12;
+
+class Where : public Vorn::TestCaseBase {
+ public:
+  explicit Where(int number) : Vorn::TestCaseBase(Named(u"c", number)) {}
+  void Execute(Vorn::TestContext&) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const std::string mark = "where-" + std::to_string(ProcessNumber()) + ".ran";
+    if (std::FILE* file = std::fopen(mark.c_str(), "w")) std::fclose(file);
+  }
+
+ private:
+  static long ProcessNumber() {
+#if defined(_WIN32)
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+  }
+};
+
+bool Exists(const char* path) {
+  std::FILE* file = std::fopen(path, "r");
+  if (file != nullptr) std::fclose(file);
+  return file != nullptr;
+}
+
+Vorn::Test* MakeWhere() {
+  if (Exists("install-once")) {
+    if (Exists("installed.mark")) throw std::runtime_error("installed in this folder already");
+    if (std::FILE* file = std::fopen("installed.mark", "w")) std::fclose(file);
+  }
+  auto* where = new Vorn::TestSuite("Where");
+  for (int number = 0; number < kWhere; ++number) where->AddTest(new Where(number));
+  return where;
+}
+
 const Vorn::TestRegistration registerMany("Many", &MakeMany);
 const Vorn::TestRegistration registerAlone("Alone", &MakeAlone);
+const Vorn::TestRegistration registerWhere("Where", &MakeWhere);
 
 }  // namespace

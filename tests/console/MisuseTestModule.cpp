@@ -10,17 +10,23 @@
 
 #include "Cases.h"
 
-namespace {
+// A foundation exception that has no text to give. Outside of the unnamed namespace, so that the
+// report names its type alike on every platform.
+namespace misuse {
 
-using vorn_test::Case;
-using vorn_test::Suite;
-
-// A foundation exception that has no text to give.
 class WhatThrows : public Vorn::Exception {
  public:
   WhatThrows() : Vorn::Exception("never read") {}
   const char* What() const override { throw std::runtime_error("inner"); }
 };
+
+}  // namespace misuse
+
+namespace {
+
+using misuse::WhatThrows;
+using vorn_test::Case;
+using vorn_test::Suite;
 
 // A filter that takes everything.
 class TakesAll : public Vorn::TestFilter {

@@ -19,9 +19,10 @@
 #   REPEAT        TEXT|COUNT: the expected output has TEXT repeated COUNT times where it says
 #                 [REPEAT]
 #   EMPTY_FILE    a file that must be empty or absent after the run
-#   JUNIT         optional: the JUnit report the options ask for; it is removed before the run and,
-#                 when the run leaves one, validated with XMLLINT against SCHEMA
-#   JUNIT_REQUIRED  optional: ON when the run must leave the report
+#   JUNIT         optional: the JUnit report the options ask for; a stale report of an earlier run
+#                 is put there before the run and, when the run leaves a report of its own,
+#                 that one is validated with XMLLINT against SCHEMA
+#   JUNIT_REQUIRED  optional: ON when the run must replace the stale report with its own
 #   JUNIT_EXPECTED  optional: the file holding the expected report
 # Tick counts vary from run to run and are masked before the comparison, and so are the times, the
 # timestamps and the host name of a report.
@@ -69,8 +70,10 @@ if(DEFINED EMPTY_FILE)
   file(REMOVE "${EMPTY_FILE}")
 endif()
 
+# A report that an earlier run left, which a run that reports must replace, however it ends.
+set(staleReport "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"stale\"/>\n")
 if(JUNIT)
-  file(REMOVE "${JUNIT}")
+  file(WRITE "${JUNIT}" "${staleReport}")
 endif()
 
 execute_process(
@@ -160,6 +163,14 @@ if(DEFINED EMPTY_FILE AND EXISTS "${EMPTY_FILE}")
     string(APPEND failures "${EMPTY_FILE} was written to:\n${emptyFileText}--- end ---\n")
   endif()
 endif()
+set(staleLeft OFF)
+if(JUNIT AND EXISTS "${JUNIT}")
+  file(READ "${JUNIT}" report)
+  if(report STREQUAL staleReport)
+    set(staleLeft ON)
+    file(REMOVE "${JUNIT}")
+  endif()
+endif()
 if(JUNIT AND EXISTS "${JUNIT}")
   if(NOT XMLLINT)
     string(APPEND failures "xmllint is missing (Debian's libxml2-utils): cannot validate ${JUNIT}\n")
@@ -192,6 +203,8 @@ if(JUNIT AND EXISTS "${JUNIT}")
              "--- actual ---\n${report}--- end ---\n")
     endif()
   endif()
+elseif(JUNIT_REQUIRED AND staleLeft)
+  string(APPEND failures "the stale report was left in place at ${JUNIT}\n")
 elseif(JUNIT_REQUIRED)
   string(APPEND failures "no report was written to ${JUNIT}\n")
 endif()

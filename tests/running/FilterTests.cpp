@@ -11,6 +11,7 @@
 #include <Vorn/TestDriver.h>
 #include <Vorn/TestFailure.h>
 #include <Vorn/TestFilter.h>
+#include <Vorn/TestListener.h>
 #include <Vorn/TestNames.h>
 #include <tessil/UTF16Stream.h>
 
@@ -53,6 +54,36 @@ class EveryOtherFilter : public Vorn::TestFilter {
 
  private:
   std::size_t offered_ = 0;
+};
+
+// Takes every other case it is asked about, the first one not, counting on from walk to walk;
+// keeps what it was told.
+class AlternatingFilter : public Vorn::TestFilter {
+ public:
+  void Start(const UTF16String& selection) override { calls.push_back("Start " + Utf8(selection)); }
+  bool Accepts(const UTF16String& qualifiedName) override {
+    calls.push_back(Utf8(qualifiedName));
+    return asked_++ % 2 == 1;
+  }
+
+  std::vector<std::string> calls;
+
+ private:
+  std::size_t asked_ = 0;
+};
+
+// Walks the selected cases when a run starts, and writes down what the walk and the run told.
+class VisitingListener : public Vorn::TestListener, public Vorn::SelectedCaseVisitor {
+ public:
+  void OnRunStart(const Vorn::RunStart& start) override { start.VisitSelectedCases(*this); }
+  void Selected(const UTF16String& qualifiedName, std::size_t) override {
+    trace += "selected " + Utf8(qualifiedName) + "\n";
+  }
+  void OnCaseStart(const Vorn::CaseName& name) override {
+    trace += "start " + Utf8(name.qualifiedName) + "\n";
+  }
+
+  std::string trace;
 };
 
 void Fail(Vorn::TestContext&) { Vorn::ThrowTestFailure("fails", "FilterTests", 1, "Execute"); }
@@ -180,6 +211,24 @@ TEST_F(FilterTest, IsAskedOnceForEachCaseThePathSelectsInWalkOrderAfterEachStart
             (std::vector<std::string>{"Start root.Engine", "root.Engine.Crash", "root.Engine.After",
                                       "Start root.Engine", "root.Engine.Crash", "Start root.Engine",
                                       "root.Engine.Crash", "root.Engine.After"}));
+}
+
+TEST_F(FilterTest, ARunTakesTheCasesItsListenersWalkFoundAskingNothingAgain) {
+  AlternatingFilter filter;
+  Vorn::TestDriver* driver = Fresh({}, &filter);
+  VisitingListener listener;
+  driver->AddListener(&listener);
+  tessil::oUTF16StringStream out;
+  driver->Context().SetTraceOut(out);
+  driver->Run(Utf16("Parser"));
+  driver->RemoveListener(&listener);
+  const std::string ran = MaskTicks(Utf8(out.str()));
+  EXPECT_EQ(filter.calls, (std::vector<std::string>{"Start root.Parser", "root.Parser.t1",
+                                                    "root.Parser.t10", "root.Parser.t2"}));
+  EXPECT_EQ(listener.trace, "selected root.Parser.t10\nstart root.Parser.t10\n");
+  // The run is that of a tree holding only the case the walk took.
+  EXPECT_EQ(ran + "--- events ---\n",
+            Request(Fresh({"root.Parser.t1", "root.Parser.t2"}, nullptr), "run", "Parser", false));
 }
 
 TEST_F(FilterTest, StaysSetUntilRemovedOrTheDriverGoes) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <tessil/UTF16String.h>
+#include "CommandLine.h"
 #include "ConsolePlatform/ChildProcess.h"
 #include "ConsolePlatform/Interrupt.h"
 #include "ConsolePlatform/Terminal.h"
@@ -33,13 +34,15 @@ constexpr int kWaitStepMs = 20;
 
 #if defined(_WIN32)
 
-namespace {
-
-std::wstring Wide(const std::string& text) {
+std::wstring WideText(const std::string& text) {
   UTF16String units;
   if (!tessil::utility::UTF8ToUTF16(text, units)) return std::wstring();
   return std::wstring(units.begin(), units.end());
 }
+
+namespace {
+
+std::wstring Wide(const std::string& text) { return WideText(text); }
 
 // Quotes an argument the way the runtime's command-line parser takes it apart again.
 void AppendQuoted(const std::wstring& argument, std::wstring& line) {
@@ -70,6 +73,34 @@ void AppendQuoted(const std::wstring& argument, std::wstring& line) {
 }
 
 }  // namespace
+
+std::wstring CommandLineOf(const std::vector<std::string>& arguments) {
+  std::wstring line;
+  for (const std::string& argument : arguments) AppendQuoted(Wide(argument), line);
+  return line;
+}
+
+bool TakeVariable(const std::string& name, std::wstring& value) {
+  const std::wstring wide = WideText(name);
+  wchar_t text[101];
+  const DWORD length = GetEnvironmentVariableW(wide.c_str(), text, 101);
+  if (length == 0 || length >= 101) return false;
+  SetEnvironmentVariableW(wide.c_str(), nullptr);
+  value.assign(text, length);
+  return true;
+}
+
+void* MakeClosingJob() {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
 
 struct ChildProcess::State {
   HANDLE process = nullptr;
@@ -138,8 +169,7 @@ bool ChildProcess::Launch(const std::string& path, const std::vector<std::string
     null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        &inherit, OPEN_EXISTING, 0, nullptr);
   }
-  std::wstring line;
-  for (const std::string& argument : arguments) AppendQuoted(Wide(argument), line);
+  std::wstring line = CommandLineOf(arguments);
   std::vector<std::wstring> names;
   if (!captureErrors) {
     names.push_back(Wide(channelVariable));
@@ -172,15 +202,7 @@ bool ChildProcess::Launch(const std::string& path, const std::vector<std::string
   }
   // A child whose standard error is kept is this process's helper: it ends with this process,
   // as a job that is closed with it ends it.
-  HANDLE job = captureErrors ? CreateJobObjectW(nullptr, nullptr) : nullptr;
-  if (job != nullptr) {
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-      CloseHandle(job);
-      job = nullptr;
-    }
-  }
+  HANDLE job = captureErrors ? static_cast<HANDLE>(MakeClosingJob()) : nullptr;
   PROCESS_INFORMATION info{};
   const std::wstring program = Wide(path);
   const BOOL started =
@@ -249,14 +271,11 @@ std::string ChildProcess::Report() {
 }
 
 ReportChannel::ReportChannel(const std::string& channelVariable) {
-  const std::wstring variable = Wide(channelVariable);
-  wchar_t value[32];
-  const DWORD length = GetEnvironmentVariableW(variable.c_str(), value, 32);
-  if (length == 0 || length >= 32) return;
-  SetEnvironmentVariableW(variable.c_str(), nullptr);
+  std::wstring value;
+  if (!TakeVariable(channelVariable, value)) return;
   wchar_t* end = nullptr;
-  const unsigned long long number = std::wcstoull(value, &end, 10);
-  if (end == value || *end != L'\0') return;
+  const unsigned long long number = std::wcstoull(value.c_str(), &end, 10);
+  if (end == value.c_str() || *end != L'\0') return;
   HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(number));
   DWORD flags = 0;
   if (!GetHandleInformation(handle, &flags)) return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <tessil/UTF16String.h>
+#include "CommandLine.h"
 #include "ConsolePlatform/ChildProcess.h"
 #include "ConsolePlatform/Interrupt.h"
 #include "ConsolePlatform/Supervision.h"
@@ -78,14 +79,11 @@ bool SharedMemory::Create(std::size_t size, std::string& error) {
 }
 
 bool SharedMemory::Adopt(const std::string& variable) {
-  const std::wstring name = Wide(variable);
-  wchar_t value[64];
-  const DWORD length = GetEnvironmentVariableW(name.c_str(), value, 64);
-  if (length == 0 || length >= 64) return false;
-  SetEnvironmentVariableW(name.c_str(), nullptr);
+  std::wstring value;
+  if (!TakeVariable(variable, value)) return false;
   wchar_t* end = nullptr;
-  const unsigned long long handle = std::wcstoull(value, &end, 10);
-  if (end == value || *end != L':') return false;
+  const unsigned long long handle = std::wcstoull(value.c_str(), &end, 10);
+  if (end == value.c_str() || *end != L':') return false;
   const unsigned long long size = std::wcstoull(end + 1, &end, 10);
   if (*end != L'\0' || size == 0) return false;
   HANDLE mapping = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle));
