@@ -41,12 +41,14 @@ wall() {  # NAME SIZE RUNS OPTION...
   python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print("%.3f %.3f" % (r["median"]*1e3, r["stddev"]*1e3))' "$scratch/$name.json"
 }
 
-# Every process of the run: callgrind follows the fork and writes one file per process.
+# Every process of the run: callgrind follows the fork and writes one file per process. A forked
+# worker starts with a copy of the counts its parent had, so the parent dumps (and zeroes) them
+# just before it forks: the start-up before the fork is counted once, as it runs once.
 instructions() {  # SIZE OPTION...
   local size="$1"
   shift
   rm -f "$scratch"/cg.*
-  valgrind --tool=callgrind --callgrind-out-file="$scratch/cg.%p" \
+  valgrind --tool=callgrind --dump-before=fork --callgrind-out-file="$scratch/cg.%p" \
     "$console" "$@" --module "$work/vorn-$size/suite.so" test.run >/dev/null 2>"$scratch/vg.txt"
   cat "$scratch"/cg.* | awk '/^summary:/ { total += $2 } END { print total }'
 }
