@@ -377,9 +377,9 @@ void WorkerPool::Launch() {
   if (program.empty() && !commandLine_.empty()) program = commandLine_.front();
   for (const auto& helper : helpers_) {
     std::string error;
+    helper->ready = false;
     // A helper that cannot be started (Wine now and then fails to start one) is ended from the
     // first: its cases run elsewhere.
-    helper->ready = false;
     if (!helper->process.Open(error) ||
         !helper->process.Launch(program, commandLine_, kHelperVariable, error)) {
       helper->ended = true;
