@@ -204,8 +204,10 @@ void RunEvents::CaseEnds(const TestCaseBase& testCase, const TestLog& record,
                     : result_.errorKind == ErrorKind::kNone        ? CaseOutcome::kPassed
                     : result_.errorKind == ErrorKind::kTestFailure ? CaseOutcome::kFailed
                                                                    : CaseOutcome::kError;
-  result_.log.clear();
-  result_.log.append(log.data(), log.size());
+  if (&log != &result_.log) {
+    result_.log.clear();
+    result_.log.append(log.data(), log.size());
+  }
   result_.streamRedirected = redirected;
   // The failure or error line is all the log holds after its elapsed line.
   const UTF16String& lines = record.log.Lines();

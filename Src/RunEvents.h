@@ -54,10 +54,16 @@ class RunEvents {
   // Moves the start of the clock of the case that started last back by time: a case that ran
   // that long somewhere else.
   void StartedBefore(std::chrono::nanoseconds time) { caseStart_ -= time; }
+  // Returns the emptied storage of the log text that CaseEnds sends: a text formed there is sent
+  // without a copy.
+  UTF16String& CaseLog() {
+    result_.log.clear();
+    return result_.log;
+  }
   // Stops the clock and sends OnCaseEnd for the case just run, with its record, the whole text of
-  // its log, what its body threw (kind kNone when it passed or skipped) and, for a case that
-  // skipped itself, its reason (null otherwise); redirected tells that the body gave the trace
-  // stream another buffer, which the runner has put back.
+  // its log (which may be CaseLog's storage), what its body threw (kind kNone when it passed or
+  // skipped) and, for a case that skipped itself, its reason (null otherwise); redirected tells
+  // that the body gave the trace stream another buffer, which the runner has put back.
   void CaseEnds(const TestCaseBase& testCase, const TestLog& record, const UTF16String& log,
                 const ExceptionDescription& thrown, const UTF16String* skipReason, bool redirected);
   // Stops the clock and sends OnCaseEnd for a leaf of the case qualifiedName, whose subcase path

@@ -255,20 +255,18 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
       Access::SetTerminated(*context_);
     }
   }
-  if (events_ != nullptr) {
-    // The log text is formed once, for the events and for the trace stream.
-    line_.clear();
-    log.AppendTo(line_);
-    // A case with subcases has told of each leaf instead; the last one ends now.
-    if (!leaves->EndLast(redirected)) {
-      events_->CaseEnds(testCase, record, line_, thrown, skipped ? &skipReason : nullptr,
-                        redirected);
-    }
-  } else if (Access::Verbose(*context_)) {
+  // The log text is formed once, for the events and for the trace stream: where the events send
+  // it, unless a case with subcases has told of each leaf instead and the last one ends now.
+  UTF16String* text = &line_;
+  if (events_ != nullptr && !leaves->EndLast(redirected)) {
+    text = &events_->CaseLog();
+    log.AppendTo(*text);
+    events_->CaseEnds(testCase, record, *text, thrown, skipped ? &skipReason : nullptr, redirected);
+  } else if (events_ != nullptr || Access::Verbose(*context_)) {
     line_.clear();
     log.AppendTo(line_);
   }
-  if (Access::Verbose(*context_)) WriteLine(out, line_);
+  if (Access::Verbose(*context_)) WriteLine(out, *text);
   if (Access::Terminated(*context_)) {
     out << kTerminated << std::endl;
   }

@@ -153,14 +153,27 @@ class Bench:
             return total
 
     def instructions(self, command):
-        # Every process counts: a supervised console runs its session in a worker.
+        """Instructions of every process, each counted once: a supervised console runs its
+        session in a worker it forks, and a forked child starts with its parent's counts, so each
+        process dumps its counts on entering fork (which zeroes them for both sides) and the
+        totals of all the dumps are added."""
+        files = tempfile.mkdtemp(prefix="callgrind-", dir=self.scratch)
         result = subprocess.run(["valgrind", "--tool=callgrind", "--trace-children=yes",
-                                 "--callgrind-out-file=/dev/null"] + command,
+                                 "--dump-before=fork",
+                                 "--callgrind-out-file=" + os.path.join(files, "cg.%p")] + command,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        found = re.findall(r"Collected : (\d+)", result.stderr)
+        total = 0
+        found = False
+        for name in os.listdir(files):
+            with open(os.path.join(files, name)) as f:
+                for line in f:
+                    if line.startswith("totals:"):
+                        total += int(line.split()[1])
+                        found = True
+        shutil.rmtree(files, ignore_errors=True)
         if not found:
             raise RuntimeError("callgrind gave no count for %s:\n%s" % (command, result.stderr))
-        return sum(int(count) for count in found)
+        return total
 
     def compile_seconds(self, framework, runs, cpu):
         directory = self.suite_dir(framework, self.args.sizes[0])

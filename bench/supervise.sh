@@ -8,10 +8,16 @@ build="$root/build/bench-rel"
 work="$root/build/bench-suites"
 n="${1:-100000}"
 runs="${2:-15}"
-cpu="${VORN_BENCH_CPU:-3}"
 for tool in hyperfine taskset valgrind make g++ python3; do
   command -v "$tool" >/dev/null || { echo "supervise.sh: $tool is missing" >&2; exit 2; }
 done
+# The CPU both processes are pinned to: VORN_BENCH_CPU, else the last of this process's own.
+cpus="$(python3 -c 'import os; print(" ".join(map(str, sorted(os.sched_getaffinity(0)))))')"
+cpu="${VORN_BENCH_CPU:-${cpus##* }}"
+case " $cpus " in
+  *" $cpu "*) ;;
+  *) echo "supervise.sh: CPU $cpu is not in this process's affinity set ($cpus)" >&2; exit 2 ;;
+esac
 (cd "$root" && cmake --preset release -B "$build" -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_EXAMPLES=OFF \
   >/dev/null)
 cmake --build "$build" -j8 --target vorn-console >/dev/null
@@ -35,12 +41,14 @@ wall() {  # NAME SIZE RUNS OPTION...
   python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print("%.3f %.3f" % (r["median"]*1e3, r["stddev"]*1e3))' "$scratch/$name.json"
 }
 
-# Every process of the run: callgrind follows the fork and writes one file per process.
+# Every process of the run: callgrind follows the fork and writes one file per process. A forked
+# worker starts with a copy of the counts its parent had, so the parent dumps (and zeroes) them
+# just before it forks: the start-up before the fork is counted once, as it runs once.
 instructions() {  # SIZE OPTION...
   local size="$1"
   shift
   rm -f "$scratch"/cg.*
-  valgrind --tool=callgrind --callgrind-out-file="$scratch/cg.%p" \
+  valgrind --tool=callgrind --dump-before=fork --callgrind-out-file="$scratch/cg.%p" \
     "$console" "$@" --module "$work/vorn-$size/suite.so" test.run >/dev/null 2>"$scratch/vg.txt"
   cat "$scratch"/cg.* | awk '/^summary:/ { total += $2 } END { print total }'
 }

@@ -67,13 +67,11 @@ void CrashReport::OnCaseStart(const Vorn::CaseName& name) {
   // The body may write to the descriptor itself, fork or end the process: what the earlier cases
   // wrote is out before it runs.
   output_->WriteDeferred();
-  running_.clear();
-  running_.append(name.qualifiedName.data(), name.qualifiedName.size());
-  inCase_ = true;
+  running_ = &name.qualifiedName;
 }
 
 void CrashReport::OnCaseEnd(const Vorn::CaseResult&) {
-  inCase_ = false;
+  running_ = nullptr;
   // The case's block goes out with the next case's first line, or with the run's next flush.
   output_->DeferNextSync();
 }
@@ -84,9 +82,9 @@ void CrashReport::OnCrash(const char* how, void* data) noexcept {
   if (self->channel_ != nullptr) self->channel_->NoteCrash(how);
   // What the cases wrote so far stays: out first, before anything is said about the crash.
   self->output_->WritePendingAfterCrash();
-  if (self->inCase_) {
+  if (self->running_ != nullptr) {
     WriteError("vorn-console: ");
-    WriteErrorUTF16(self->running_);
+    WriteErrorUTF16(*self->running_);
     WriteError(" crashed: ");
   } else {
     WriteError("vorn-console: crashed outside a test case: ");

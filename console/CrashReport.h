@@ -43,9 +43,9 @@ class CrashReport : public Vorn::TestListener {
   const JUnitReport* junit_;
   RunChannelWriter* channel_;
   std::unique_ptr<platform::CrashFile> file_;
-  // The qualified name of the running case, its storage kept from case to case.
-  UTF16String running_;
-  bool inCase_ = false;
+  // The qualified name of the running case, as the run's events hold it until the case ends;
+  // null between cases.
+  const UTF16String* running_ = nullptr;
   // Made last and undone first, so that a crash never finds the rest half made.
   platform::CrashGuard guard_;
 };

@@ -211,7 +211,8 @@ class VORNUNITTESTING_API TestListener {
 
   // Called when a run request starts, after its banner.
   virtual void OnRunStart(const RunStart& start);
-  // Called before a selected case's body runs, after its "Running:" line.
+  // Called before a selected case's body runs, after its "Running:" line. The name stays valid
+  // and unchanged until the case's OnCaseEnd returns.
   virtual void OnCaseStart(const CaseName& name);
   // Called after the case ended, before its log is written.
   virtual void OnCaseEnd(const CaseResult& result);

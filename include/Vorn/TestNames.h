@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include <tessil/UTF16String.h>
@@ -33,7 +34,7 @@ constexpr char16_t Fold(char16_t unit) {
 inline bool IsFoldedPrefix(const UTF16String& prefix, const UTF16String& text) {
   if (text.empty() || prefix.size() > text.size()) return false;
   // Most names a run meets begin with their selection path exactly, letter case and all.
-  if (std::char_traits<char16_t>::compare(prefix.data(), text.data(), prefix.size()) == 0) {
+  if (std::memcmp(prefix.data(), text.data(), prefix.size() * sizeof(char16_t)) == 0) {
     return true;
   }
   for (std::size_t i = 0; i < prefix.size(); ++i) {

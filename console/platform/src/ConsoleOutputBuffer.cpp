@@ -57,6 +57,12 @@ ConsoleOutputBuffer::int_type ConsoleOutputBuffer::overflow(int_type ch) {
 }
 
 std::streamsize ConsoleOutputBuffer::xsputn(const char_type* s, std::streamsize n) {
+  // A line, the usual piece, fits in the room left.
+  if (n >= 0 && n <= epptr() - pptr()) {
+    std::memcpy(pptr(), s, static_cast<std::size_t>(n) * sizeof(char_type));
+    pbump(static_cast<int>(n));
+    return n;
+  }
   std::streamsize done = 0;
   while (done < n) {
     if (pptr() == epptr() && !WriteOut(false)) break;
