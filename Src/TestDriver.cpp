@@ -102,6 +102,11 @@ void TestDriver::SetShuffle(std::optional<std::uint64_t> seed) { shuffle_ = seed
 
 void TestDriver::SetBodyRunner(BodyRunner* bodies) { bodies_ = bodies; }
 
+void TestDriver::ForgetRequestInFork() {
+  Access::Reset(context_);
+  requestInProgress.store(false, std::memory_order_release);
+}
+
 std::optional<std::uint64_t> TestDriver::Shuffle() const { return shuffle_; }
 
 void TestDriver::ResumeNextRun(RunResume resume) { resume_ = std::move(resume); }

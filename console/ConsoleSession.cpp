@@ -229,7 +229,7 @@ void ConsoleSession::ListCases(const std::string& path) {
 }
 
 void ConsoleSession::Invoke(const std::string& name, const std::function<void()>& command) {
-  // The helpers are forked before the run starts, between requests; a run without them runs here.
+  // The line's run may fork helpers; they end with it, and the retries run here.
   const bool pooled = pool_ && name == kRunCommand && pool_->Start();
   const bool threw = !Call(name, command);
   if (pooled) pool_->Stop();

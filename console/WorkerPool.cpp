@@ -2,6 +2,7 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -318,6 +319,11 @@ WorkerPool::~WorkerPool() { Stop(); }
 
 bool WorkerPool::Start() {
   Stop();
+  started_ = count_ != 0;
+  return started_;
+}
+
+bool WorkerPool::MakeHelpers() {
   std::string error;
   const bool forked = platform::CanForkHelpers();
   for (std::size_t i = 0; i < count_; ++i) {
@@ -328,12 +334,15 @@ bool WorkerPool::Start() {
   }
   if (helpers_.empty()) return false;
   if (!forked) return true;
-  // One helper is forked before the run; it forks the others when the run is dealt, so that a
-  // run that is not pays for one fork alone.
+  // The worker forks one helper, which forks the others, so that the worker goes on at once.
   std::vector<platform::HelperProcess*> everyone;
   for (const auto& helper : helpers_) everyone.push_back(&helper->process);
+  // What the cases wrote through the C streams goes out once, not again from a helper.
+  std::fflush(nullptr);
   switch (helpers_.front()->process.Fork(everyone, true, error)) {
     case platform::HelperProcess::Role::kHelper:
+      // The worker's run, in whose case the fork came, goes on without this process.
+      Vorn::TestDriver::Instance()->ForgetRequestInFork();
       Serve(helpers_.front()->process);
     case platform::HelperProcess::Role::kFailed:
       helpers_.clear();
@@ -388,6 +397,7 @@ void WorkerPool::EndHelpers() {
 
 void WorkerPool::Stop() {
   EndHelpers();
+  started_ = false;
   active_ = false;
   names_.clear();
   sent_.clear();
@@ -396,7 +406,8 @@ void WorkerPool::Stop() {
 
 void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   active_ = false;
-  if (helpers_.empty()) return;
+  // Each run of a line that may have helpers forks its own.
+  if (!started_ || !helpers_.empty()) return;
   names_ = start.SelectedCaseNames();
   if (names_.size() < 2) return;
   sent_.clear();
@@ -410,10 +421,11 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   active_ = true;
   sampled_ = 0;
   sampledTime_ = std::chrono::nanoseconds(0);
-  dealNext_ = false;
   // Where helpers start as new programs, every run is sampled: only slow cases pay for them.
   sampling_ = names_.size() >= kSampledRuns || !platform::CanForkHelpers();
-  if (!sampling_) DealFrom(replayed_);
+  // The helpers are made right before the body of the first case they take: a run that ends
+  // first, or whose first cases are too fast to be worth dealing, makes none.
+  dealNext_ = !sampling_;
 }
 
 void WorkerPool::DealFrom(std::size_t first) {
@@ -422,9 +434,12 @@ void WorkerPool::DealFrom(std::size_t first) {
   for (std::size_t i = first; i < names_.size(); ++i) {
     if (!seen.emplace(names_[i].qualifiedName, i).second) {
       active_ = false;
-      EndHelpers();
       return;
     }
+  }
+  if (!MakeHelpers()) {
+    active_ = false;
+    return;
   }
   dealt_ = first;
   std::fill(state_.begin(), state_.begin() + static_cast<std::ptrdiff_t>(first), kHere);
@@ -466,9 +481,8 @@ void WorkerPool::Sampled(std::chrono::nanoseconds took) noexcept {
     }
   } catch (...) {
   }
-  // The rest runs here; the helpers end at once.
+  // The rest runs here, and no helper is made.
   active_ = false;
-  EndHelpers();
 }
 
 void WorkerPool::Deal(Helper& helper) {

@@ -14,10 +14,12 @@
 
 namespace vorn_console {
 
-// A pool of helper processes forked from the worker for one run line. Start forks them before the
-// run starts, so that each holds the installed tree as the worker does; where nothing can be forked
-// (Windows), each is the program started again once the run is dealt, which loads and installs as
-// the worker did and then serves as a forked helper does, over the same pipes and messages. As a
+// A pool of helper processes forked from the worker for one run line. They are forked in the run,
+// right before the body of the first case they take, so that each holds the installed tree and
+// what the cases before it left, as the worker does then; a run the pool does not deal forks none.
+// Where nothing can be forked (Windows), each is the program started again at that moment, which
+// loads and installs as the worker did and then serves as a forked helper does, over the same
+// pipes and messages. As a
 // listener the pool learns the cases the run selects and deals them to the helpers in chunks, the
 // next chunk to the helper that is free; each helper runs its chunk as one run request and sends
 // back, case by case, what the body wrote and how it ended. As the body runner of the worker's own
@@ -35,9 +37,8 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   WorkerPool& operator=(const WorkerPool&) = delete;
   ~WorkerPool() override;
 
-  // Makes the helpers for the next run and forks the first (where nothing can be forked, they
-  // start once the run is dealt); in a helper it never returns. Returns whether any helper runs
-  // or can: without one the run runs serially.
+  // Lets the next run make helpers when it is dealt. Returns whether it may: without them the run
+  // runs serially.
   bool Start();
   // Ends the helpers.
   void Stop();
@@ -55,9 +56,13 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
  private:
   struct Helper;
 
-  // Sends the helpers the run's names and deals them the cases from first on; the worker runs
-  // those before it.
+  // Makes the helpers, sends them the run's names and deals them the cases from first on; the
+  // worker ran those before it. Without helpers the rest of the run runs in the worker.
   void DealFrom(std::size_t first);
+  // Makes the helpers and forks the first, which forks the others when the run is dealt (where
+  // nothing can be forked, only makes them); in a forked helper it never returns. Returns whether
+  // there are helpers.
+  bool MakeHelpers();
   // Counts a case the worker ran while it measures the run's first cases, which took took; once
   // it measured enough, deals the rest or ends the helpers.
   void Sampled(std::chrono::nanoseconds took) noexcept;
@@ -82,6 +87,8 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
 
   std::size_t count_;
   std::vector<std::string> commandLine_;
+  // Whether the line's run may make helpers, and the helpers it made.
+  bool started_ = false;
   std::vector<std::unique_ptr<Helper>> helpers_;
   // The run being dealt: its cases in the run's order, what was sent of each, where the dealing
   // and the replay stand.

@@ -143,6 +143,12 @@ class TestDriver {
   // while it is set; Terminate forgets it with the driver. Set it between requests.
   VORNUNITTESTING_API void SetBodyRunner(BodyRunner* bodies);
 
+  // In a process forked during a request, which never returns into that request: ends the
+  // request here and returns the context to idle, so that this process can make requests of its
+  // own (a host's helper process that takes cases from the middle of a run). What the request's
+  // cases and listeners left behind stays as it was. Anywhere else it breaks the request.
+  VORNUNITTESTING_API void ForgetRequestInFork();
+
   // Makes listener receive the events of every later run request; adding it again changes
   // nothing. The caller owns the listener and removes it before destroying it; the driver forgets
   // it at Terminate. A change made during a run takes effect with the next run.

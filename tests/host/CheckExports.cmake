@@ -71,6 +71,7 @@ set(required
   "typeinfo for Vorn::TestListener"
   "vtable for Vorn::TestListener"
   "Vorn::TestDriver::SetBodyRunner(Vorn::BodyRunner*)"
+  "Vorn::TestDriver::ForgetRequestInFork()"
   "typeinfo for Vorn::BodyRunner"
   "vtable for Vorn::BodyRunner")
 foreach(name IN LISTS required)

@@ -1,7 +1,7 @@
 """Drives vorn-console the way a person would: in a pseudo-terminal, or in watch mode.
 
 The programs and modules come from the environment: VORN_CONSOLE, VORN_EXAMPLE_MODULE,
-VORN_CONSOLE_MODULE and VORN_SLOW_MODULE, set by CTest.
+VORN_CONSOLE_MODULE, VORN_SLOW_MODULE and VORN_SUPERVISE_MODULE, set by CTest.
 """
 import fcntl
 import os
@@ -17,6 +17,7 @@ CONSOLE = os.environ.get("VORN_CONSOLE", "")
 EXAMPLE_MODULE = os.environ.get("VORN_EXAMPLE_MODULE", "")
 CONSOLE_MODULE = os.environ.get("VORN_CONSOLE_MODULE", "")
 SLOW_MODULE = os.environ.get("VORN_SLOW_MODULE", "")
+SUPERVISE_MODULE = os.environ.get("VORN_SUPERVISE_MODULE", "")
 
 # Long enough for a loaded CI machine; a test that passes never waits this long.
 TIMEOUT = 30.0

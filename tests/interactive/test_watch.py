@@ -10,8 +10,8 @@ import threading
 import time
 import unittest
 
-from console_driver import (CONSOLE, CONSOLE_MODULE, EXAMPLE_MODULE, TIMEOUT, mask_ticks,
-                            plain_run)
+from console_driver import (CONSOLE, CONSOLE_MODULE, EXAMPLE_MODULE, SUPERVISE_MODULE, TIMEOUT,
+                            mask_ticks, plain_run)
 
 LINES = ["test.list", "test.run"]
 
@@ -40,10 +40,10 @@ class Watch(unittest.TestCase):
             self.process.stderr.close()
         self._folder.cleanup()
 
-    def start(self):
+    def start(self, lines=LINES):
         self.stdout = open(self.stdout_path, "wb")
         self.process = subprocess.Popen(
-            [CONSOLE, "--watch", "--module", self.module] + LINES,
+            [CONSOLE, "--watch", "--module", self.module] + lines,
             stdin=subprocess.DEVNULL, stdout=self.stdout, stderr=subprocess.PIPE)
         self.stdout.close()
         self.errors = queue.Queue()
@@ -75,13 +75,41 @@ class Watch(unittest.TestCase):
                 self.rounds.append(read(self.stdout_path)[sum(map(len, self.rounds)):])
                 return came
 
-    def plain_output(self, content):
+    def plain_output(self, content, lines=LINES):
         """What a plain run of the lines writes with a module of that content."""
         plain = os.path.join(self.folder, "Plain.so")
         shutil.copyfile(content, plain)
-        output, _ = plain_run([plain], LINES)
+        output, _ = plain_run([plain], lines)
         os.remove(plain)
         return output
+
+    def finish(self):
+        """Ends the watch with Ctrl-C; returns its status and its whole standard error, the times
+        of day masked."""
+        self.process.send_signal(signal.SIGINT)
+        status = self.process.wait(timeout=TIMEOUT)
+        while True:
+            line = self.errors.get(timeout=TIMEOUT)
+            if line is None:
+                break
+            self.stderr.append(line)
+        return status, re.sub(rb"\d\d:\d\d:\d\d", b"HH:MM:SS", b"".join(self.stderr))
+
+    def test_a_round_is_a_supervised_run(self):
+        # The test process of the round exits with status 0 after a failed case: the round's
+        # supervisor names the case and ends with status 4, which the watch then ends with.
+        lines = ["test.run Exit"]
+        shutil.copyfile(SUPERVISE_MODULE, self.module)
+        self.start(lines)
+        self.next_round(1)
+        status, errors = self.finish()
+        self.assertEqual(status, 4)
+        self.assertEqual(mask_ticks(self.rounds[0]).decode("utf-8"),
+                         mask_ticks(self.plain_output(SUPERVISE_MODULE, lines)).decode("utf-8"))
+        self.assertEqual(errors.decode("utf-8"), (
+            "Supervise.cpp:1: failure: root.Exit.Fails: fails first\n"
+            "vorn-console: the test process exited with status 0 during root.Exit.Exit\n"
+            "vorn-console: HH:MM:SS round 1: ended without a report, status 4\n"))
 
     def test_each_rebuild_runs_a_round_whose_output_is_a_plain_runs(self):
         shutil.copyfile(CONSOLE_MODULE, self.module)
@@ -119,13 +147,8 @@ class Watch(unittest.TestCase):
         contents.append(CONSOLE_MODULE)
 
         # Ctrl-C ends the watch with the status of the last round.
-        self.process.send_signal(signal.SIGINT)
-        self.assertEqual(self.process.wait(timeout=TIMEOUT), 1)
-        while True:
-            line = self.errors.get(timeout=TIMEOUT)
-            if line is None:
-                break
-            self.stderr.append(line)
+        status, errors = self.finish()
+        self.assertEqual(status, 1)
 
         self.assertEqual(len(self.rounds), len(contents))
         for number, (output, content) in enumerate(zip(self.rounds, contents), 1):
@@ -133,7 +156,6 @@ class Watch(unittest.TestCase):
                 self.assertEqual(mask_ticks(output).decode("utf-8"),
                                  mask_ticks(self.plain_output(content)).decode("utf-8"))
         self.assertEqual(read(self.stdout_path), b"".join(self.rounds))
-        errors = re.sub(rb"\d\d:\d\d:\d\d", b"HH:MM:SS", b"".join(self.stderr))
         errors = re.sub(rb"(cannot load module: ).*", rb"\1...", errors)
         self.assertEqual(errors.decode("utf-8"), (
             "Mixed.cpp:42: failure: root.Mixed.Fails: 2 + 2 == 5\n"

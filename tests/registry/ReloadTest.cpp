@@ -1,6 +1,8 @@
 // A host that goes through initialise, load, install, run, terminate and unload twice, with a
 // different module the second time: the second run has the second module's tests only, and no
-// installation calls into the unloaded one.
+// installation calls into the unloaded one. And a test body that loads a module and installs it
+// while its own run walks the tree.
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <Vorn/VornUnitTesting.h>
 #include <tessil/Console.h>
 
+#include "Cases.h"
 #include "OutputText.h"
 
 namespace {
@@ -59,6 +62,61 @@ TEST(Reload, TheSecondModuleRunsAloneAfterTheFirstIsUnloaded) {
   driver->List(Utf16(""));
   EXPECT_EQ(Utf8(out.str()), "Installed tests:\n----------------\n\n");
   Vorn::UnitTesting::Terminate();
+}
+
+// The module that Loader.Loads loads: it stays loaded until the framework is terminated.
+vorn_console::platform::DynamicLibrary& LoadedByBody() {
+  static vorn_console::platform::DynamicLibrary library;
+  return library;
+}
+
+// Loads the second module and installs it: the installation would append the module's suites to
+// the root suite that the run is walking.
+void LoadAndInstall(Vorn::TestContext&) {
+  std::string error;
+  if (!LoadedByBody().Load(VORN_RELOAD_SECOND, error)) throw std::runtime_error(error);
+  Vorn::TestRegistry::InstallRegisteredTests();
+}
+
+Vorn::Test* MakeLoader() {
+  return vorn_test::Suite("Loader", {vorn_test::Case("Loads", &LoadAndInstall)});
+}
+
+TEST(Reload, ABodyThatLoadsAModuleCannotInstallItDuringItsRun) {
+  Vorn::UnitTesting::Initialize();
+  Vorn::TestRegistry::RegisterTest(u"Loader", &MakeLoader);
+  Vorn::TestRegistry::InstallRegisteredTests();
+  tessil::oUTF16StringStream out;
+  EXPECT_TRUE(tessil::console::CommandRegistry::Invoke(Utf16("test.run"), Utf16(""), out));
+  EXPECT_EQ(MaskTicks(Utf8(out.str())),
+            "Running tests:\n"
+            "--------------\n"
+            "Running: Loader.Loads\n"
+            "Test: root.Loader.Loads\n"
+            "Elapsed Time: N clock ticks.\n"
+            "Unknown Error!\n"
+            "\n"
+            "Test sequence terminated!\n"
+            "\n"
+            "Test Summary:\n"
+            "    1 test(s) were run.\n"
+            "    1 test(s) failed.\n"
+            "    Failed tests:\n"
+            "        root.Loader.Loads\n");
+  // Installed once the run is over, after what was installed before.
+  Vorn::TestRegistry::InstallRegisteredTests();
+  out.str(u"");
+  EXPECT_TRUE(tessil::console::CommandRegistry::Invoke(Utf16("test.list"), Utf16(""), out));
+  EXPECT_EQ(Utf8(out.str()),
+            "Installed tests:\n"
+            "----------------\n"
+            "Loader.Loads\n"
+            "HandSecond.Case\n"
+            "MacroSecond.Case\n"
+            "\n");
+  Vorn::UnitTesting::Terminate();
+  LoadedByBody().Unload();
+  Vorn::TestRegistry::UnregisterTest(u"Loader", &MakeLoader);
 }
 
 }  // namespace

@@ -182,6 +182,37 @@ TEST_F(OverlappingRequests, ARefusalThatLeavesTheBodyStopsTheRunAsAnError) {
   }
 }
 
+// What a helper process forked from a body does: it forgets the run it came from and makes a
+// request of its own, which is served from an idle context, without the counts of the run it
+// left. The run in progress goes on in the test, with the stream it had.
+TEST_F(OverlappingRequests, ARequestAfterForgettingTheOneInProgressIsServedAfresh) {
+  std::string own;
+  middle_ = [&](Vorn::TestContext& context) {
+    tessil::UTF16OutputStream& stream = context.TraceOut();
+    tessil::oUTF16StringStream out;
+    Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+    driver->ForgetRequestInFork();
+    driver->Context().SetTraceOut(out);
+    driver->RunCases({Utf16("root.A.Last")});
+    driver->Context().SetTraceOut(stream);
+    own = MaskTicks(Utf8(out.str()));
+  };
+  Invoke("test.run", "");
+  EXPECT_EQ(own,
+            "Running tests (root.A.Last):\n"
+            "----------------------------\n"
+            "Running: A.Last\n"
+            "Test: root.A.Last\n"
+            "Elapsed Time: N clock ticks.\n"
+            "\n"
+            "\n"
+            "Test Summary:\n"
+            "    1 test(s) were run.\n"
+            "    0 test(s) failed.\n");
+  middle_ = [](Vorn::TestContext&) {};
+  EXPECT_EQ(Invoke("test.run", ""), kWholeRun);
+}
+
 // Another thread asks while a body runs, and the body waits for its answer.
 TEST_F(OverlappingRequests, ARequestFromAnotherThreadDuringARunIsRefused) {
   std::vector<std::string> refusals;
