@@ -70,9 +70,10 @@ constexpr std::size_t kSampledCases = 64;
 constexpr std::chrono::microseconds kWorthDealing(20);
 
 // Where helpers start as new programs, a run is dealt only when its sampled cases promise the
-// rest to take at least this long in the worker: starting a helper and loading the modules in it
-// takes tens of milliseconds.
-constexpr std::chrono::milliseconds kWorthStarting(50);
+// rest to take at least this long in the worker for each helper started: starting a helper and
+// loading the modules in it takes tens of milliseconds (a good hundred under Wine), and starting
+// it holds the worker up.
+constexpr std::chrono::milliseconds kWorthStarting(100);
 
 // The environment variable that tells a helper started as a new program its ends of the pipes.
 const char kHelperVariable[] = "VORN_CONSOLE_HELPER_PIPES";
@@ -330,7 +331,7 @@ bool WorkerPool::Start() {
 bool WorkerPool::MakeHelpers() {
   std::string error;
   const bool forked = platform::CanForkHelpers();
-  for (std::size_t i = 0; i < count_; ++i) {
+  for (std::size_t i = 0; i < making_; ++i) {
     std::unique_ptr<Helper> helper(new Helper);
     // Where nothing can be forked, the helpers and their pipes are made once the run is dealt.
     if (forked && !helper->process.Open(error)) break;
@@ -429,6 +430,7 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   active_ = true;
   sampled_ = 0;
   sampledTime_ = std::chrono::nanoseconds(0);
+  making_ = count_;
   // Where helpers start as new programs, every run is sampled: only slow cases pay for them.
   sampling_ = names_.size() >= kSampledRuns || !platform::CanForkHelpers();
   // The helpers are made right before the body of the first case they take: a run that ends
@@ -480,9 +482,12 @@ void WorkerPool::Sampled(std::chrono::nanoseconds took) noexcept {
   if (sampledTime_ < kSampledTime && sampled_ < kSampledCases) return;
   sampling_ = false;
   try {
-    const bool worth = platform::CanForkHelpers() ||
-                       sampledTime_ * (names_.size() - replayed_) >= kWorthStarting * sampled_;
-    if (sampledTime_ >= kWorthDealing * sampled_ && worth) {
+    if (!platform::CanForkHelpers()) {
+      // As many helpers as the rest pays for.
+      const auto rest = sampledTime_ * (names_.size() - replayed_) / sampled_;
+      making_ = std::min<std::size_t>(count_, static_cast<std::size_t>(rest / kWorthStarting));
+    }
+    if (sampledTime_ >= kWorthDealing * sampled_ && making_ != 0) {
       // Dealt when the next case comes, so that starting the helpers is not timed as this one's.
       dealNext_ = true;
       return;

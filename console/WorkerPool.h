@@ -86,6 +86,9 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   friend class StartedHelper;
 
   std::size_t count_;
+  // How many helpers the run being dealt makes: count_, or where they start as new programs, as
+  // many as its rest pays for.
+  std::size_t making_ = 0;
   std::vector<std::string> commandLine_;
   // Whether the line's run may make helpers, and the helpers it made.
   bool started_ = false;
