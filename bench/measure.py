@@ -21,6 +21,9 @@ PEERS = ["gtest", "doctest", "catch2"]
 # VornUnitTesting twice: hand-written test classes with VORN_CHECK, and VORN_TEST with VORN_CHECK_EQ.
 VORNS = ["vorn", "vorn-macros"]
 FRAMEWORKS = PEERS + VORNS
+# The groups of rows, in the order they are measured; --rows picks some.
+ROWS = ["startup", "run", "suite", "list", "floor", "jobs", "junit", "fail", "compile", "rss",
+        "writes", "instructions"]
 TITLES = {"gtest": "GoogleTest", "doctest": "doctest", "catch2": "Catch2", "vorn": "Vorn",
           "vorn-macros": "Vorn macros", "line": "write per line"}
 FAIL_SIZE = 10000
@@ -228,7 +231,23 @@ def main():
                         help="measure FRAMEWORK only up to N tests (Catch2's suites build slowly)")
     parser.add_argument("--quick", action="store_true",
                         help="skip the compile times (a smoke run: the suites were just built)")
+    parser.add_argument("--frameworks", default=",".join(FRAMEWORKS),
+                        help="the frameworks measured, of " + ",".join(FRAMEWORKS))
+    parser.add_argument("--rows", default=",".join(ROWS),
+                        help="the groups of rows measured, of " + ",".join(ROWS))
+    parser.add_argument("--build-only", action="store_true",
+                        help="build the suites and stop: the compiles may then run outside the "
+                             "timing lock and CPUs, and the timed run finds them built")
     args = parser.parse_args()
+    chosen = [f for f in args.frameworks.split(",") if f]
+    unknown = [f for f in chosen if f not in FRAMEWORKS]
+    if unknown:
+        parser.error("unknown framework %s" % ",".join(unknown))
+    frameworks = [f for f in FRAMEWORKS if f in chosen]
+    vorns = [f for f in VORNS if f in chosen]
+    wanted = set(r for r in args.rows.split(",") if r)
+    if wanted - set(ROWS):
+        parser.error("unknown rows %s" % ",".join(sorted(wanted - set(ROWS))))
     args.sizes = [int(s) for s in args.sizes.split(",") if s]
     args.vorn_sizes = [int(s) for s in args.vorn_sizes.split(",") if s]
     cpus = usable_cpus()
@@ -247,11 +266,16 @@ def main():
     def measured(framework, n):
         return n <= limits.get(framework, n)
 
-    plan = [(f, n, False) for f in FRAMEWORKS for n in args.sizes if measured(f, n)]
-    plan += [(f, n, False) for f in VORNS for n in args.vorn_sizes if measured(f, n)]
-    plan += [(f, fail_size, True) for f in FRAMEWORKS]
-    plan += [(f, STARTUP_SIZE, False) for f in FRAMEWORKS]
+    plan = [(f, n, False) for f in frameworks for n in args.sizes if measured(f, n)]
+    plan += [(f, n, False) for f in vorns for n in args.vorn_sizes if measured(f, n)]
+    if "fail" in wanted:
+        plan += [(f, fail_size, True) for f in frameworks]
+    if "startup" in wanted:
+        plan += [(f, STARTUP_SIZE, False) for f in frameworks]
     bench.build_suites(plan)
+    if args.build_only:
+        shutil.rmtree(bench.scratch, ignore_errors=True)
+        return
 
     rows = []  # (label, unit, {framework: value})
 
@@ -262,19 +286,23 @@ def main():
     all_sizes = sorted(set(args.sizes + args.vorn_sizes))
 
     def frameworks_for(n):
-        return [f for f in (FRAMEWORKS if n in args.sizes else VORNS) if measured(f, n)]
+        return [f for f in (frameworks if n in args.sizes else vorns) if measured(f, n)]
 
     # Timing first, one process at a time on the pinned CPU. Start-up: the whole process for one
     # case, over more runs than the rest since each is short; the floor is a program that writes
     # the case's two lines.
     startup_runs = max(args.runs, 20)
-    values = {f: bench.wall(bench.command(f, STARTUP_SIZE, "all"), startup_runs)
-              for f in FRAMEWORKS}
-    values["line"] = bench.wall(bench.command("line", STARTUP_SIZE, "all"), startup_runs)
-    add("wall, start-up: run a module or program of one case", "ms", values)
+    if "startup" in wanted:
+        values = {f: bench.wall(bench.command(f, STARTUP_SIZE, "all"), startup_runs)
+                  for f in frameworks}
+        values["line"] = bench.wall(bench.command("line", STARTUP_SIZE, "all"), startup_runs)
+        add("wall, start-up: run a module or program of one case", "ms", values)
     run_all = {}
     for what, label in (("all", "run all"), ("suite", "run one suite of 100"),
                         ("list", "list all")):
+        if {"all": "run", "suite": "suite", "list": "list"}[what] not in wanted and not (
+                what == "all" and "floor" in wanted):
+            continue
         for n in all_sizes:
             runs = args.runs if n < 1000000 else max(1, args.runs // 2)
             values = {f: bench.wall(bench.command(f, n, what), runs) / n for f in frameworks_for(n)}
@@ -284,56 +312,61 @@ def main():
             if what == "all":
                 run_all[n] = values
     # How far each full run is from the floor of its two flushed writes per case.
-    for n in all_sizes:
+    for n in all_sizes if "floor" in wanted else []:
         values = run_all[n]
         add("wall, run all, N=%d, ratio to the two-write floor" % n, "n",
             {f: v / values["line"] for f, v in values.items() if f != "line"})
     # A full run with --jobs against the serial run, both on the same JOBS CPUs (all of them when
     # there are fewer).
     job_cpus = ",".join(map(str, cpus[-JOBS:]))
-    for n in all_sizes:
+    for n in all_sizes if "jobs" in wanted and "vorn" in frameworks else []:
         runs = args.runs if n < 1000000 else max(1, args.runs // 2)
         serial = bench.wall(bench.command("vorn", n, "all"), runs, cpu=job_cpus)
         parallel = bench.wall(bench.command("vorn", n, "jobs"), runs, cpu=job_cpus)
         add("wall, run all, N=%d, vorn-console --jobs %d, ratio to serial" % (n, JOBS), "n",
             {"vorn": parallel / serial})
     # A full run through vorn-console with a JUnit report, and through a host with no listener.
-    for n in all_sizes:
+    for n in all_sizes if "junit" in wanted and "vorn" in frameworks else []:
         runs = args.runs if n < 1000000 else max(1, args.runs // 2)
         add("wall per test, run all, N=%d, vorn-console --junit" % n, "us",
             {"vorn": bench.wall(bench.command("vorn", n, "junit"), runs) / n})
-    values = {f: bench.wall(bench.command(f, fail_size, "all", True), args.runs) / fail_size
-              for f in FRAMEWORKS}
-    add("wall per test, run all, N=%d, every %dth fails" % (fail_size, FAIL_EVERY), "us", values)
+    if "fail" in wanted:
+        values = {f: bench.wall(bench.command(f, fail_size, "all", True), args.runs) / fail_size
+                  for f in frameworks}
+        add("wall per test, run all, N=%d, every %dth fails" % (fail_size, FAIL_EVERY), "us",
+            values)
     # The rest does not depend on a quiet machine (the compiles get one CPU each): all at once.
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=len(cpus))
     pending = []  # (label, unit, {framework: future}, divisor)
-    if not args.quick:
+    if not args.quick and "compile" in wanted:
         # The compiles keep off the timing CPU when there is another; with one CPU they share it,
         # one after the other.
         spare = [c for c in cpus if c != args.cpu] or cpus
         pending.append(("compile one 1,000-test unit at -O2", "s",
                         {f: pool.submit(bench.compile_seconds, f, max(1, min(args.runs, 3)),
-                                        spare[i % len(spare)]) for i, f in enumerate(FRAMEWORKS)},
+                                        spare[i % len(spare)]) for i, f in enumerate(frameworks)},
                         1))
-    for n in all_sizes:
+    vorn = "vorn" in frameworks
+    for n in all_sizes if "rss" in wanted else []:
         pending.append(("peak RSS per test, run all, N=%d" % n, "KB",
                         {f: pool.submit(bench.rss_kb, bench.command(f, n, "all"))
                          for f in frameworks_for(n)}, n))
-    for n in all_sizes:
+    for n in all_sizes if "rss" in wanted and vorn else []:
         pending.append(("peak RSS per test, run all, N=%d, vorn-console --junit" % n, "KB",
                         {"vorn": pool.submit(bench.rss_kb, bench.command("vorn", n, "junit"))}, n))
-    for what, label in (("all", "run all"), ("list", "list all")):
+    for what, label in (("all", "run all"), ("list", "list all")) if "writes" in wanted else ():
         pending.append(("writes per test, %s, N=%d" % (label, strace_size), "n",
                         {f: pool.submit(bench.writes, bench.command(f, strace_size, what))
                          for f in frameworks_for(strace_size)}, strace_size))
+    counts = "instructions" in wanted
     for what, label in (("all", "run all"), ("suite", "run one suite of 100"),
-                        ("list", "list all")):
+                        ("list", "list all")) if counts else ():
         pending.append(("instructions per test, %s, N=%d" % (label, callgrind_size), "Ir",
                         {f: pool.submit(bench.instructions, bench.command(f, callgrind_size, what))
                          for f in frameworks_for(callgrind_size)}, callgrind_size))
+    counts = counts and vorn
     for what, label in (("plain", "run all, no listener (vorn-bench-host)"),
-                        ("junit", "run all, vorn-console --junit")):
+                        ("junit", "run all, vorn-console --junit")) if counts else ():
         pending.append(("instructions per test, %s, N=%d" % (label, callgrind_size), "Ir",
                         {"vorn": pool.submit(bench.instructions,
                                              bench.command("vorn", callgrind_size, what))},
@@ -342,35 +375,34 @@ def main():
     # to the other shards, each at the cost of a case that the path does not select, which the run
     # of one suite of 100 measures.
     shard_row = "instructions per test, run shard 0/%d, N=%d" % (SHARDS, callgrind_size)
-    pending.append((shard_row, "Ir",
-                    {"vorn": pool.submit(bench.instructions,
-                                         bench.command("vorn", callgrind_size, "shard"))},
-                    callgrind_size))
     # The same 100 cases as the run of one suite, chosen by a wildcard filter over every case
     # instead of by the path.
     filter_row = "instructions per test, run --filter S5.* (one suite of 100), N=%d" % callgrind_size
-    pending.append((filter_row, "Ir",
-                    {"vorn": pool.submit(bench.instructions,
-                                         bench.command("vorn", callgrind_size, "filter"))},
-                    callgrind_size))
+    for row, what in ((shard_row, "shard"), (filter_row, "filter")) if counts else ():
+        pending.append((row, "Ir",
+                        {"vorn": pool.submit(bench.instructions,
+                                             bench.command("vorn", callgrind_size, what))},
+                        callgrind_size))
     for label, unit, futures, divisor in pending:
         add(label, unit, {f: future.result() / divisor for f, future in futures.items()})
     pool.shutdown()
     measured_rows = dict((label, values) for label, _, values in rows)
-    full = measured_rows["instructions per test, run all, N=%d" % callgrind_size]["vorn"]
-    skip = measured_rows["instructions per test, run one suite of 100, N=%d" % callgrind_size]["vorn"]
-    add("instructions per test, bound of run shard 0/%d: run all / %d + %d/%d of one suite of 100"
-        % (SHARDS, SHARDS, SHARDS - 1, SHARDS), "Ir",
-        {"vorn": full / SHARDS + skip * (SHARDS - 1) / SHARDS})
-    add("instructions per test, bound of run --filter S5.*: 1.2 x one suite of 100", "Ir",
-        {"vorn": 1.2 * skip})
-    # What a JUnit report costs a supervised run, both processes counted: at most 1.3 times.
-    junit = measured_rows["instructions per test, run all, vorn-console --junit, N=%d"
-                          % callgrind_size]["vorn"]
-    add("instructions, run all, N=%d: vorn-console --junit / vorn-console (at most 1.3)"
-        % callgrind_size, "ratio", {"vorn": junit / full})
+    if counts:
+        full = measured_rows["instructions per test, run all, N=%d" % callgrind_size]["vorn"]
+        skip = measured_rows["instructions per test, run one suite of 100, N=%d"
+                             % callgrind_size]["vorn"]
+        add("instructions per test, bound of run shard 0/%d: run all / %d + %d/%d of one suite of "
+            "100" % (SHARDS, SHARDS, SHARDS - 1, SHARDS), "Ir",
+            {"vorn": full / SHARDS + skip * (SHARDS - 1) / SHARDS})
+        add("instructions per test, bound of run --filter S5.*: 1.2 x one suite of 100", "Ir",
+            {"vorn": 1.2 * skip})
+        # What a JUnit report costs a supervised run, both processes counted: at most 1.3 times.
+        junit = measured_rows["instructions per test, run all, vorn-console --junit, N=%d"
+                              % callgrind_size]["vorn"]
+        add("instructions, run all, N=%d: vorn-console --junit / vorn-console (at most 1.3)"
+            % callgrind_size, "ratio", {"vorn": junit / full})
 
-    columns = FRAMEWORKS + ["line"]
+    columns = frameworks + ["line"]
     out = ["| measure | " + " | ".join(TITLES[c] for c in columns) + " |",
            "|---|" + "---:|" * len(columns)]
     for label, unit, values in rows:

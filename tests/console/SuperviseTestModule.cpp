@@ -6,6 +6,8 @@
 //   Hang        Before (writes a line and passes), Forever (sleeps without end), After
 //   Pipe        Wait (waits long enough for a reader that takes the first line to go), After
 //   Listener    Crashes (adds a run listener that crashes at the end of the run), After
+//   Background  Crashes (adds a run listener that, at the end of the run, starts a thread that
+//               crashes, and waits for it), After
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -43,17 +45,34 @@ void Forever(Vorn::TestContext&) {
 // Writes nothing itself, so that the report does not depend on when the reader went.
 void Wait(Vorn::TestContext&) { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
 
-// Crashes when the run it hears ends, after every case did.
+void Crash() {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+
+// Crashes when the run it hears ends, after every case did: itself, or on a thread of its own.
 class CrashingListener : public Vorn::TestListener {
  public:
+  explicit CrashingListener(bool onThread) : onThread_(onThread) {}
   void OnRunEnd(const Vorn::RunSummary&) override {
-    volatile int* volatile nowhere = nullptr;
-    *nowhere = 1;
+    if (onThread_) {
+      std::thread(&Crash).join();
+    } else {
+      Crash();
+    }
   }
+
+ private:
+  bool onThread_;
 };
 
 void AddsCrashingListener(Vorn::TestContext&) {
-  static CrashingListener listener;
+  static CrashingListener listener(false);
+  Vorn::TestDriver::Instance()->AddListener(&listener);
+}
+
+void AddsListenerWithCrashingThread(Vorn::TestContext&) {
+  static CrashingListener listener(true);
   Vorn::TestDriver::Instance()->AddListener(&listener);
 }
 
@@ -94,6 +113,14 @@ const Vorn::TestRegistration registerExit("Exit", &MakeExit);
 const Vorn::TestRegistration registerRawExit("RawExit", &MakeRawExit);
 const Vorn::TestRegistration registerHang("Hang", &MakeHang);
 const Vorn::TestRegistration registerPipe("Pipe", &MakePipe);
+Vorn::Test* MakeBackground() {
+  auto* suite = new Vorn::TestSuite("Background");
+  suite->AddTest(new Case("Crashes", &AddsListenerWithCrashingThread));
+  suite->AddTest(new Case("After", &Passes));
+  return suite;
+}
+
 const Vorn::TestRegistration registerListener("Listener", &MakeListener);
+const Vorn::TestRegistration registerBackground("Background", &MakeBackground);
 
 }  // namespace

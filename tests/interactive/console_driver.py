@@ -68,18 +68,31 @@ class Terminal:
         self.screen = b""
         self._seen = 0
         self.status = None
+        command = self.command(arguments)
         out = os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
         pid, fd = pty.fork()
         if pid == 0:
             try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 100, 0, 0))
+                self.set_up_terminal()
                 os.dup2(out, 1)
-                os.execve(CONSOLE, [CONSOLE] + arguments, env)
+                os.execve(command[0], command, env)
             finally:
                 os._exit(127)
         os.close(out)
         self.pid = pid
         self.fd = fd
+
+    def command(self, arguments):
+        """The program and its arguments."""
+        return [CONSOLE] + arguments
+
+    def set_up_terminal(self):
+        """Sets the terminal up, in the child before the program starts: 24 rows of 100."""
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 100, 0, 0))
+
+    def received(self, data):
+        """Adds what the program wrote to the terminal to the screen."""
+        self.screen += data
 
     def _read(self, deadline):
         left = deadline - time.monotonic()
@@ -93,7 +106,7 @@ class Terminal:
                 data = b""
             if not data:
                 return False
-            self.screen += data
+            self.received(data)
         return True
 
     def expect(self, text, timeout=TIMEOUT):

@@ -11,6 +11,7 @@ endif()
 # vorn_console_test(NAME [EXPECTED FILE] EXIT_CODE N [STDIN FILE] [STDERR_REGEX RE] [SERIAL]
 #                   [STDERR_EXPECTED FILE] [SHELL SETUP] [READER COMMAND] [REPEAT TEXT COUNT]
 #                   [EMPTY_FILE FILE] [JUNIT FILE] [JUNIT_EXPECTED FILE] [JUNIT_RELATIVE]
+#                   [JUNIT_FROM_RUNNER]
 #                   [OPTIONS OPTION...] [MODULES FILE|TARGET...] [ARGS ARGUMENT...])
 # Adds the CTest test PREFIX.NAME, PREFIX being VORN_CONSOLE_TEST_PREFIX (console unless set).
 # EXPECTED, STDERR_EXPECTED and JUNIT_EXPECTED name files in the folder's expected/ (EXPECTED may
@@ -18,7 +19,8 @@ endif()
 # compared. A module named by a target is its file. SHELL, READER, REPEAT and EMPTY_FILE are
 # described in RunConsole.cmake. With JUNIT (a name in the build folder; NAME.xml when only
 # JUNIT_EXPECTED is given) the test passes --junit FILE and checks the report (with JUNIT_RELATIVE
-# it passes the name alone, relative to the folder the console starts in); without it, and
+# it passes the name alone, relative to the folder the console starts in; with JUNIT_FROM_RUNNER
+# too, it names it in XML_OUTPUT_FILE, as a test runner does, instead); without it, and
 # where standard error is not compared whole and no shell sets the scene, PREFIX.NAME.with_reports
 # runs the same once more with --junit and --slowest, which must change neither the standard
 # output nor the status, and validates its report. PREFIX.NAME.jobs4 runs the same once more
@@ -27,7 +29,7 @@ endif()
 # With VORN_UPDATE_EXPECTED=1 in the environment of ctest, a test whose outputs differ from the
 # expected files writes them there instead of failing (see tests/update-expected.cmake).
 function(vorn_console_test name)
-  cmake_parse_arguments(ARG "JUNIT_RELATIVE;SERIAL"
+  cmake_parse_arguments(ARG "JUNIT_RELATIVE;JUNIT_FROM_RUNNER;SERIAL"
     "EXPECTED;EXIT_CODE;STDIN;STDERR_REGEX;STDERR_EXPECTED;SHELL;READER;EMPTY_FILE;JUNIT;JUNIT_EXPECTED"
     "MODULES;OPTIONS;ARGS;REPEAT" ${ARGN})
   set(prefix console)
@@ -49,7 +51,10 @@ function(vorn_console_test name)
   if(ARG_JUNIT)
     set(report ${CMAKE_CURRENT_BINARY_DIR}/${ARG_JUNIT})
     set(options --junit ${report} ${ARG_OPTIONS})
-    if(ARG_JUNIT_RELATIVE)
+    if(ARG_JUNIT_RELATIVE AND ARG_JUNIT_FROM_RUNNER)
+      set(options ${ARG_OPTIONS})
+      set(ARG_SHELL "export XML_OUTPUT_FILE=${ARG_JUNIT}")
+    elseif(ARG_JUNIT_RELATIVE)
       # Named relative to the test's folder, in which the console starts.
       set(options --junit ${ARG_JUNIT} ${ARG_OPTIONS})
     endif()
