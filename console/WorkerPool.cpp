@@ -48,6 +48,7 @@ enum Kind : unsigned char {
   kAloneCase,  // from a helper: a case that must run alone, to be run by the worker by itself
   kNames,      // to a helper, or from the forked first: the run's cases' qualified names, in order
   kSpawn,      // to the first helper: fork the others
+  kReady,      // from a helper started as a new program: it loaded and installed
 };
 
 // Flags of a kCase message.
@@ -310,6 +311,9 @@ struct WorkerPool::Helper {
   std::deque<std::pair<std::size_t, std::size_t>> dealt;
   std::size_t chunks = 0;
   bool ended = false;
+  // A forked helper is ready at once; one started as a new program once it said so. The worker
+  // runs the cases that come while no helper is ready itself.
+  bool ready = true;
 };
 
 WorkerPool::WorkerPool(std::size_t helpers, std::vector<std::string> commandLine)
@@ -386,6 +390,7 @@ void WorkerPool::Launch() {
   if (program.empty() && !commandLine_.empty()) program = commandLine_.front();
   for (const auto& helper : helpers_) {
     std::string error;
+    helper->ready = false;
     // A helper that cannot be started (Wine now and then fails to start one) is ended from the
     // first: its cases run elsewhere.
     if (!helper->process.Open(error) ||
@@ -398,6 +403,9 @@ void WorkerPool::Launch() {
 bool StartedHelper::Adopt() { return process_.Adopt(kHelperVariable); }
 
 void StartedHelper::Serve() {
+  std::string ready;
+  Writer(ready, kReady).Done();
+  if (!SendAll(process_, ready)) std::_Exit(0);
   WorkerPool pool(0, {});
   pool.Serve(process_);
 }
@@ -526,7 +534,7 @@ void WorkerPool::Sampled(std::chrono::nanoseconds took) noexcept {
 }
 
 void WorkerPool::Deal(Helper& helper) {
-  if (paused_ || helper.ended || dealt_ == size_) return;
+  if (paused_ || helper.ended || !helper.ready || dealt_ == size_) return;
   const std::size_t left = size_ - dealt_;
   const std::size_t finest = std::max<std::size_t>(1, size_ / (kFinest * helpers_.size()));
   const std::size_t size = std::min(left, std::max(finest, left / (2 * helpers_.size())));
@@ -591,6 +599,11 @@ void WorkerPool::Take(Helper& helper) {
       --helper.chunks;
       if (!helper.dealt.empty()) helper.dealt.pop_front();
       Deal(helper);
+      continue;
+    }
+    if (kind == kReady) {
+      helper.ready = true;
+      for (std::size_t round = 0; round < kChunksAhead; ++round) Deal(helper);
       continue;
     }
     const std::uint64_t index = reader.Number();
@@ -664,6 +677,14 @@ void WorkerPool::RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& nam
     return;
   }
   if (state_[index] < kSent || index % kLookEvery == 0) Pump(0);
+  if (state_[index] == kWaiting && dealt_ == index &&
+      std::none_of(helpers_.begin(), helpers_.end(), [](const std::unique_ptr<Helper>& helper) {
+        return helper->ready && !helper->ended;
+      })) {
+    // No helper is ready to take the case yet: the worker runs it rather than wait.
+    dealt_ = index + 1;
+    state_[index] = kHere;
+  }
   while (state_[index] == kDealt || state_[index] == kWaiting) {
     if (state_[index] == kWaiting &&
         std::all_of(helpers_.begin(), helpers_.end(),

@@ -5,8 +5,9 @@
 // And a suite whose case tagged [serial] fails when another of its cases runs meanwhile: each of
 // the others leaves a file of its name in the current folder while it runs.
 //
-// And a suite of cases that take 25 ms each and leave a file named after the process they ran in
-// ("where-PROCESS.ran") in the current folder, so that a run can tell how many processes ran them.
+// And a suite of cases that take 20 ms each, write a line to the trace stream and leave a file
+// named after the process they ran in ("where-PROCESS.ran") in the current folder, so that a run
+// can tell how many processes ran them; c17 fails, c36 errs and ends the run.
 // Where the current folder holds "install-once", only the first process to install the tests there
 // can: installation leaves "installed.mark" and throws when it finds one, so that a helper that
 // loads the module again (as on Windows) ends before it runs a case, as one that cannot start.
@@ -14,7 +15,7 @@
 // The tree it adds:
 //   Many    S0 ... S29, each c0 ... c99
 //   Alone   Beside0 ... Beside2, Serial ([serial]), Beside3 ... Beside5
-//   Where   c0 ... c11
+//   Where   c0 ... c39
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -112,18 +113,24 @@ Vorn::Test* MakeAlone() {
   return alone;
 }
 
-constexpr int kWhere = 12;
+constexpr int kWhere = 40;
+constexpr int kWhereFailing = 17;
+constexpr int kWhereErring = 36;
 
 class Where : public Vorn::TestCaseBase {
  public:
-  explicit Where(int number) : Vorn::TestCaseBase(Named(u"c", number)) {}
-  void Execute(Vorn::TestContext&) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  explicit Where(int number) : Vorn::TestCaseBase(Named(u"c", number)), number_(number) {}
+  void Execute(Vorn::TestContext& context) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string mark = "where-" + std::to_string(ProcessNumber()) + ".ran";
     if (std::FILE* file = std::fopen(mark.c_str(), "w")) std::fclose(file);
+    context.TraceOut() << u"case " << number_ << std::endl;
+    if (number_ == kWhereFailing) Vorn::ThrowTestFailure("fails", "Where.cpp", 1, "Execute");
+    if (number_ == kWhereErring) throw std::runtime_error("ends the run");
   }
 
  private:
+  int number_;
   static long ProcessNumber() {
 #if defined(_WIN32)
     return static_cast<long>(_getpid());
