@@ -39,6 +39,26 @@ std::atomic<bool> requestInProgress{false};
 
 constexpr char kRefusal[] = "a test request is already in progress";
 
+// Raised while a run request runs its cases, with the order it runs them in when it has one (a
+// shuffled or resumed run), for a process forked meanwhile.
+bool runInProgress = false;
+const RunOrder* runningOrder = nullptr;
+
+// Tells of the run in progress from its start to its end, also when an exception leaves it.
+class RunInProgress {
+ public:
+  explicit RunInProgress(const RunOrder* order) {
+    runInProgress = true;
+    runningOrder = order;
+  }
+  RunInProgress(const RunInProgress&) = delete;
+  RunInProgress& operator=(const RunInProgress&) = delete;
+  ~RunInProgress() {
+    runInProgress = false;
+    runningOrder = nullptr;
+  }
+};
+
 // Returns the context to idle when a request ends, also when an exception leaves it, so that
 // the next request neither inherits this request's selection nor counts its results.
 class ResetOnExit {
@@ -102,9 +122,21 @@ void TestDriver::SetShuffle(std::optional<std::uint64_t> seed) { shuffle_ = seed
 
 void TestDriver::SetBodyRunner(BodyRunner* bodies) { bodies_ = bodies; }
 
-void TestDriver::ForgetRequestInFork() {
+std::vector<CaseName> TestDriver::ForgetRequestInFork() {
+  std::vector<CaseName> names;
+  if (runningOrder != nullptr) {
+    names = runningOrder->names;
+  } else if (runInProgress) {
+    SelectedCases walk(context_, true);
+    Access::StartFilter(context_);
+    root_.Accept(walk);
+    names = std::move(walk.Names());
+  }
+  runInProgress = false;
+  runningOrder = nullptr;
   Access::Reset(context_);
   requestInProgress.store(false, std::memory_order_release);
+  return names;
 }
 
 std::optional<std::uint64_t> TestDriver::Shuffle() const { return shuffle_; }
@@ -192,6 +224,7 @@ void TestRequest::RunSelected(const UTF16String& shown,
     events->RunStarts(shown, resume ? std::optional<std::size_t>(resume->at) : std::nullopt);
   }
   TestRunner runner(context, events.get(), Access::Bodies(driver_));
+  const RunInProgress running(order.get());
   if (order) {
     const std::size_t first = resume ? runner.Resume(*order, *resume) : 0;
     for (std::size_t i = first; i < order->cases.size(); ++i) {

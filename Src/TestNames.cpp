@@ -49,8 +49,14 @@ bool Matches(const UTF16String& pattern, const UTF16String& qualifiedName) {
   constexpr std::size_t kNone = UTF16String::npos;
   const std::size_t patternSize = pattern.size();
   const std::size_t nameSize = qualifiedName.size();
+  // The units before the first wildcard that stand equal in both match under any letter case; most
+  // patterns share their first units ("root." at least) with every name they are asked about.
+  const std::size_t common = patternSize < nameSize ? patternSize : nameSize;
   std::size_t p = 0;
-  std::size_t n = 0;
+  while (p < common && pattern[p] == qualifiedName[p] && pattern[p] != u'*' && pattern[p] != u'?') {
+    ++p;
+  }
+  std::size_t n = p;
   std::size_t star = kNone;
   std::size_t starTakesTo = 0;
   for (;;) {

@@ -46,7 +46,7 @@ enum Kind : unsigned char {
   kHereCase,   // from a helper: a case it cannot give back, to be run by the worker
   kChunkDone,  // from a helper: it ran its chunk
   kAloneCase,  // from a helper: a case that must run alone, to be run by the worker by itself
-  kNames,      // to a helper: the qualified names of the run's cases, in the run's order
+  kNames,      // to a helper, or from the forked first: the run's cases' qualified names, in order
   kSpawn,      // to the first helper: fork the others
   kReady,      // from a helper started as a new program: it loaded and installed
 };
@@ -345,10 +345,23 @@ bool WorkerPool::MakeHelpers() {
   // What the cases wrote through the C streams goes out once, not again from a helper.
   std::fflush(nullptr);
   switch (helpers_.front()->process.Fork(everyone, true, error)) {
-    case platform::HelperProcess::Role::kHelper:
-      // The worker's run, in whose case the fork came, goes on without this process.
-      Vorn::TestDriver::Instance()->ForgetRequestInFork();
+    case platform::HelperProcess::Role::kHelper: {
+      // The worker's run, in whose case the fork came, goes on without this process. Its names
+      // are found here, so that the worker gathers none for a run it does not deal: they go to
+      // the worker, and the other helpers are forked with them.
+      const std::vector<Vorn::CaseName> names = Vorn::TestDriver::Instance()->ForgetRequestInFork();
+      std::string message;
+      Writer writer(message, kNames);
+      writer.Number(names.size());
+      served_.clear();
+      for (const Vorn::CaseName& name : names) {
+        writer.Text(name.qualifiedName);
+        served_.push_back(name.qualifiedName);
+      }
+      writer.Done();
+      if (!SendAll(helpers_.front()->process, message)) std::_Exit(0);
       Serve(helpers_.front()->process);
+    }
     case platform::HelperProcess::Role::kFailed:
       helpers_.clear();
       return false;
@@ -417,60 +430,87 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   active_ = false;
   // Each run of a line that may have helpers forks its own.
   if (!started_ || !helpers_.empty()) return;
-  names_ = start.SelectedCaseNames();
-  if (names_.size() < 2) return;
-  sent_.clear();
-  sent_.resize(names_.size());
-  state_.assign(names_.size(), kWaiting);
+  // A forked helper finds the run's names itself: a run that is not dealt gathers none.
+  names_.clear();
+  size_ = platform::CanForkHelpers() ? start.SelectedCount()
+                                     : (names_ = start.SelectedCaseNames()).size();
+  if (size_ < 2) return;
   // A run that finishes one an earlier test process began (--keep-going) runs the cases after
   // the one that ended it.
   const std::optional<std::size_t> resumedAt = start.ResumedAt();
-  dealt_ = resumedAt ? std::min(*resumedAt + 1, names_.size()) : 0;
+  dealt_ = resumedAt ? std::min(*resumedAt + 1, size_) : 0;
   replayed_ = dealt_;
   active_ = true;
   sampled_ = 0;
   sampledTime_ = std::chrono::nanoseconds(0);
   making_ = count_;
   // Where helpers start as new programs, every run is sampled: only slow cases pay for them.
-  sampling_ = names_.size() >= kSampledRuns || !platform::CanForkHelpers();
+  sampling_ = size_ >= kSampledRuns || !platform::CanForkHelpers();
   // The helpers are made right before the body of the first case they take: a run that ends
   // first, or whose first cases are too fast to be worth dealing, makes none.
   dealNext_ = !sampling_;
 }
 
 void WorkerPool::DealFrom(std::size_t first) {
+  const bool forked = platform::CanForkHelpers();
+  if (!MakeHelpers() || (forked && !TakeNames(*helpers_.front()))) {
+    active_ = false;
+    EndHelpers();
+    return;
+  }
   // Helpers tell the cases by name: a run that meets one name twice runs here.
   NameMap<std::size_t> seen;
   for (std::size_t i = first; i < names_.size(); ++i) {
     if (!seen.emplace(names_[i].qualifiedName, i).second) {
       active_ = false;
+      EndHelpers();
       return;
     }
   }
-  if (!MakeHelpers()) {
-    active_ = false;
-    return;
-  }
+  sent_.clear();
+  sent_.resize(size_);
+  state_.assign(size_, kWaiting);
   dealt_ = first;
   std::fill(state_.begin(), state_.begin() + static_cast<std::ptrdiff_t>(first), kHere);
-  if (platform::CanForkHelpers()) {
+  if (forked) {
     std::string spawn;
     Writer(spawn, kSpawn).Done();
     if (!SendAll(helpers_.front()->process, spawn)) helpers_.front()->ended = true;
   } else {
     Launch();
-  }
-  // The helpers wait for the names, so that these writes end; every later message is small.
-  std::string message;
-  Writer writer(message, kNames);
-  writer.Number(names_.size());
-  for (const Vorn::CaseName& name : names_) writer.Text(name.qualifiedName);
-  writer.Done();
-  for (const auto& helper : helpers_) {
-    if (!helper->ended && !SendAll(helper->process, message)) helper->ended = true;
+    // The helpers wait for the names, so that these writes end; every later message is small.
+    std::string message;
+    Writer writer(message, kNames);
+    writer.Number(names_.size());
+    for (const Vorn::CaseName& name : names_) writer.Text(name.qualifiedName);
+    writer.Done();
+    for (const auto& helper : helpers_) {
+      if (!helper->ended && !SendAll(helper->process, message)) helper->ended = true;
+    }
   }
   for (std::size_t round = 0; round < kChunksAhead; ++round) {
     for (const auto& helper : helpers_) Deal(*helper);
+  }
+}
+
+bool WorkerPool::TakeNames(Helper& helper) {
+  char buffer[1 << 16];
+  while (true) {
+    std::uint32_t size = 0;
+    if (helper.inbox.size() >= 5) std::memcpy(&size, helper.inbox.data(), 4);
+    if (size >= 5 && helper.inbox.size() >= size) {
+      if (static_cast<unsigned char>(helper.inbox[4]) != kNames) return false;
+      Reader reader(helper.inbox.data() + 5, size - 5);
+      // Names that are not the run's count are not the run's cases.
+      if (reader.Number() != size_) return false;
+      names_.resize(size_);
+      for (Vorn::CaseName& name : names_) name.qualifiedName = reader.Wide();
+      helper.inbox.erase(0, size);
+      return true;
+    }
+    const long got = platform::ReadSome(helper.process.In(), buffer, sizeof buffer);
+    if (got <= 0) return false;
+    helper.inbox.append(buffer, static_cast<std::size_t>(got));
   }
 }
 
@@ -484,7 +524,7 @@ void WorkerPool::Sampled(std::chrono::nanoseconds took) noexcept {
   try {
     if (!platform::CanForkHelpers()) {
       // As many helpers as the rest pays for.
-      const auto rest = sampledTime_ * (names_.size() - replayed_) / sampled_;
+      const auto rest = sampledTime_ * (size_ - replayed_) / sampled_;
       making_ = std::min<std::size_t>(count_, static_cast<std::size_t>(rest / kWorthStarting));
     }
     if (sampledTime_ >= kWorthDealing * sampled_ && making_ != 0) {
@@ -499,9 +539,9 @@ void WorkerPool::Sampled(std::chrono::nanoseconds took) noexcept {
 }
 
 void WorkerPool::Deal(Helper& helper) {
-  if (paused_ || helper.ended || !helper.ready || dealt_ == names_.size()) return;
-  const std::size_t left = names_.size() - dealt_;
-  const std::size_t finest = std::max<std::size_t>(1, names_.size() / (kFinest * helpers_.size()));
+  if (paused_ || helper.ended || !helper.ready || dealt_ == size_) return;
+  const std::size_t left = size_ - dealt_;
+  const std::size_t finest = std::max<std::size_t>(1, size_ / (kFinest * helpers_.size()));
   const std::size_t size = std::min(left, std::max(finest, left / (2 * helpers_.size())));
   std::string message;
   Writer writer(message, kChunk);
@@ -603,8 +643,8 @@ void WorkerPool::Take(Helper& helper) {
 void WorkerPool::RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& name,
                          Vorn::TestContext& context) {
   took_ = false;
-  if (active_ &&
-      (replayed_ >= names_.size() || names_[replayed_].qualifiedName != name.qualifiedName)) {
+  if (active_ && (replayed_ >= size_ ||
+                  (!names_.empty() && names_[replayed_].qualifiedName != name.qualifiedName))) {
     // The run left the order it told: what is left runs here.
     active_ = false;
   }
@@ -618,6 +658,11 @@ void WorkerPool::RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& nam
     try {
       DealFrom(index);
     } catch (...) {
+      active_ = false;
+      EndHelpers();
+    }
+    if (active_ && names_[index].qualifiedName != name.qualifiedName) {
+      // The helpers found other names than the run's.
       active_ = false;
       EndHelpers();
     }
@@ -733,7 +778,7 @@ void WorkerPool::Serve(const platform::HelperProcess& process) {
   driver->Context().SetTraceOut(stream);
   HelperListener listener(process, kept, stream, pristine);
   driver->SetBodyRunner(&listener);
-  std::vector<UTF16String> run;
+  std::vector<UTF16String>& run = served_;
   std::string inbox;
   std::string done;
   Writer(done, kChunkDone).Done();

@@ -63,6 +63,9 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   // nothing can be forked, only makes them); in a forked helper it never returns. Returns whether
   // there are helpers.
   bool MakeHelpers();
+  // Reads the run's names that the first helper, forked, found into names_; false when it sent
+  // none or others than the run's count.
+  bool TakeNames(Helper& helper);
   // Counts a case the worker ran while it measures the run's first cases, which took took; once
   // it measured enough, deals the rest or ends the helpers.
   void Sampled(std::chrono::nanoseconds took) noexcept;
@@ -93,9 +96,13 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   // Whether the line's run may make helpers, and the helpers it made.
   bool started_ = false;
   std::vector<std::unique_ptr<Helper>> helpers_;
-  // The run being dealt: its cases in the run's order, what was sent of each, where the dealing
-  // and the replay stand.
+  // In a helper, the qualified names of the run's cases, in the run's order.
+  std::vector<UTF16String> served_;
+  // The run being dealt: how many cases it has, their names in the run's order (where helpers
+  // are forked, known once it is dealt), what was sent of each, where the dealing and the replay
+  // stand.
   bool active_ = false;
+  std::size_t size_ = 0;
   std::vector<Vorn::CaseName> names_;
   std::vector<std::unique_ptr<Sent>> sent_;
   std::vector<unsigned char> state_;

@@ -145,9 +145,11 @@ class TestDriver {
 
   // In a process forked during a request, which never returns into that request: ends the
   // request here and returns the context to idle, so that this process can make requests of its
-  // own (a host's helper process that takes cases from the middle of a run). What the request's
-  // cases and listeners left behind stays as it was. Anywhere else it breaks the request.
-  VORNUNITTESTING_API void ForgetRequestInFork();
+  // own (a host's helper process that takes cases from the middle of a run). Returns, for a run
+  // request, the names of the cases the run selects, in the order the run meets them, as
+  // RunStart::SelectedCaseNames gave them; nothing for a listing. What the request's cases and
+  // listeners left behind stays as it was. Anywhere else it breaks the request.
+  VORNUNITTESTING_API std::vector<CaseName> ForgetRequestInFork();
 
   // Makes listener receive the events of every later run request; adding it again changes
   // nothing. The caller owns the listener and removes it before destroying it; the driver forgets

@@ -421,6 +421,7 @@ TEST(TestFilterRuleTest, MatchesWildcardsOverTheWholeNameOrASuiteAboveTheCase) {
       {u"root.**a*?", u"root.xab", true},
       {u"root.*a*b*c", u"root.aXbXbXc", true},
       {u"root.*a*b*c", u"root.aXbXbXcX", false},
+      {u"root.a*", u"root.a*b", true},
       {u"ROOT.s.T1", u"root.S.t1", true},
       {u"root.\u00C9", u"root.\u00E9", false},
       {u"root.*", u"", false},

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -182,35 +183,60 @@ TEST_F(OverlappingRequests, ARefusalThatLeavesTheBodyStopsTheRunAsAnError) {
   }
 }
 
-// What a helper process forked from a body does: it forgets the run it came from and makes a
-// request of its own, which is served from an idle context, without the counts of the run it
-// left. The run in progress goes on in the test, with the stream it had.
+// Keeps the names a run's listeners are told at its start, as "qualified name" and "name".
+struct ToldNames : Vorn::TestListener {
+  void OnRunStart(const Vorn::RunStart& start) override {
+    names.clear();
+    for (const Vorn::CaseName& name : start.SelectedCaseNames()) {
+      names.push_back(Utf8(name.qualifiedName) + " " + Utf8(name.name));
+    }
+  }
+  std::vector<std::string> names;
+};
+
+// What a helper process forked from a body does: it forgets the run it came from, learning the
+// names of the run's cases in the run's order (shuffled too), and makes a request of its own,
+// which is served from an idle context, without the counts of the run it left. The run in
+// progress goes on in the test, with the stream it had.
 TEST_F(OverlappingRequests, ARequestAfterForgettingTheOneInProgressIsServedAfresh) {
-  std::string own;
-  middle_ = [&](Vorn::TestContext& context) {
-    tessil::UTF16OutputStream& stream = context.TraceOut();
-    tessil::oUTF16StringStream out;
-    Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
-    driver->ForgetRequestInFork();
-    driver->Context().SetTraceOut(out);
-    driver->RunCases({Utf16("root.A.Last")});
-    driver->Context().SetTraceOut(stream);
-    own = MaskTicks(Utf8(out.str()));
-  };
-  Invoke("test.run", "");
-  EXPECT_EQ(own,
-            "Running tests (root.A.Last):\n"
-            "----------------------------\n"
-            "Running: A.Last\n"
-            "Test: root.A.Last\n"
-            "Elapsed Time: N clock ticks.\n"
-            "\n"
-            "\n"
-            "Test Summary:\n"
-            "    1 test(s) were run.\n"
-            "    0 test(s) failed.\n");
-  middle_ = [](Vorn::TestContext&) {};
-  EXPECT_EQ(Invoke("test.run", ""), kWholeRun);
+  Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  for (const std::optional<std::uint64_t> seed :
+       std::vector<std::optional<std::uint64_t>>{std::nullopt, 7}) {
+    ToldNames told;
+    driver->AddListener(&told);
+    driver->SetShuffle(seed);
+    std::string own;
+    std::vector<std::string> names;
+    middle_ = [&](Vorn::TestContext& context) {
+      tessil::UTF16OutputStream& stream = context.TraceOut();
+      tessil::oUTF16StringStream out;
+      for (const Vorn::CaseName& name : driver->ForgetRequestInFork()) {
+        names.push_back(Utf8(name.qualifiedName) + " " + Utf8(name.name));
+      }
+      driver->Context().SetTraceOut(out);
+      driver->RunCases({Utf16("root.A.Last")}, {});
+      driver->Context().SetTraceOut(stream);
+      own = MaskTicks(Utf8(out.str()));
+    };
+    Invoke("test.run", "");
+    driver->RemoveListener(&told);
+    driver->SetShuffle(std::nullopt);
+    EXPECT_EQ(told.names.size(), 3u);
+    EXPECT_EQ(names, told.names);
+    EXPECT_EQ(own,
+              "Running tests (root.A.Last):\n"
+              "----------------------------\n"
+              "Running: A.Last\n"
+              "Test: root.A.Last\n"
+              "Elapsed Time: N clock ticks.\n"
+              "\n"
+              "\n"
+              "Test Summary:\n"
+              "    1 test(s) were run.\n"
+              "    0 test(s) failed.\n");
+    middle_ = [](Vorn::TestContext&) {};
+    EXPECT_EQ(Invoke("test.run", ""), kWholeRun);
+  }
 }
 
 // Another thread asks while a body runs, and the body waits for its answer.
