@@ -349,17 +349,23 @@ bool WorkerPool::MakeHelpers() {
       // The worker's run, in whose case the fork came, goes on without this process. Its names
       // are found here, so that the worker gathers none for a run it does not deal: they go to
       // the worker, and the other helpers are forked with them.
-      const std::vector<Vorn::CaseName> names = Vorn::TestDriver::Instance()->ForgetRequestInFork();
-      std::string message;
-      Writer writer(message, kNames);
-      writer.Number(names.size());
-      served_.clear();
-      for (const Vorn::CaseName& name : names) {
-        writer.Text(name.qualifiedName);
-        served_.push_back(name.qualifiedName);
+      // Nothing may leave for the worker's frames here: the helper would go on with its run.
+      try {
+        const std::vector<Vorn::CaseName> names =
+            Vorn::TestDriver::Instance()->ForgetRequestInFork();
+        std::string message;
+        Writer writer(message, kNames);
+        writer.Number(names.size());
+        served_.clear();
+        for (const Vorn::CaseName& name : names) {
+          writer.Text(name.qualifiedName);
+          served_.push_back(name.qualifiedName);
+        }
+        writer.Done();
+        if (!SendAll(helpers_.front()->process, message)) std::_Exit(0);
+      } catch (...) {
+        std::_Exit(0);
       }
-      writer.Done();
-      if (!SendAll(helpers_.front()->process, message)) std::_Exit(0);
       Serve(helpers_.front()->process);
     }
     case platform::HelperProcess::Role::kFailed:
@@ -766,7 +772,7 @@ bool WorkerPool::Took(std::uint64_t& ticks, std::chrono::nanoseconds& duration) 
   return true;
 }
 
-void WorkerPool::Serve(const platform::HelperProcess& process) {
+void WorkerPool::Serve(const platform::HelperProcess& process) try {
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
   driver->SetBodyRunner(nullptr);
   driver->SetShuffle(std::nullopt);
@@ -822,6 +828,9 @@ void WorkerPool::Serve(const platform::HelperProcess& process) {
     }
     inbox.erase(0, at);
   }
+} catch (...) {
+  // Nothing may leave a helper for the frames of the process it was forked from.
+  std::_Exit(0);
 }
 
 }  // namespace vorn_console
