@@ -24,14 +24,7 @@ SelectedCases::~SelectedCases() = default;
 
 bool SelectedCases::Visit(TestCaseBase& testCase) {
   const UTF16String& name = testCase.Name();
-  // The qualified name starts with the path: while the path stays, only the name changes.
-  if (qualifiedPath_ != PathChanges()) {
-    qualifiedName_.assign(path_);
-    qualifiedPath_ = PathChanges();
-  } else {
-    qualifiedName_.resize(path_.size());
-  }
-  qualifiedName_.append(name);
+  KeepQualifiedName(name);
   // Every case is asked about, also before the last one: a filter hears of the cases the path
   // selects in walk order, as in the run.
   const bool covered = Access::Takes(*context_, testCase, qualifiedName_);

@@ -51,9 +51,6 @@ class SelectedCases : public TestQualifier {
   std::vector<CaseName> names_;
   std::vector<TestCaseBase*> collected_;
   std::vector<CaseInfo> cases_;
-  UTF16String qualifiedName_;
-  // The path's change count the qualified name's start was formed at.
-  std::uint64_t qualifiedPath_ = UINT64_MAX;
 };
 
 }  // namespace Vorn

@@ -23,7 +23,7 @@ bool TestLister::VisitLeave(TestSuite& suite) {
 
 bool TestLister::Visit(TestCaseBase& testCase) {
   const UTF16String name = testCase.Name();
-  FormQualifiedName(name, qualifiedName_);
+  KeepQualifiedName(name);
   if (detail::InternalAccess::Takes(*context_, testCase, qualifiedName_)) {
     // The line goes out in one insertion: the display path, then the case's name.
     line_.assign(path_, DisplayStart(), UTF16String::npos);

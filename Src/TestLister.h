@@ -19,8 +19,7 @@ class TestLister : public TestQualifier {
 
  private:
   TestContext* context_;
-  // Reused for every case, so that a listing line costs no allocation once they are warm.
-  UTF16String qualifiedName_;
+  // Reused for every case, so that a listing line costs no allocation once it is warm.
   UTF16String line_;
 };
 

@@ -63,14 +63,7 @@ void TestQualifier::SetPathOf(const UTF16String& qualifiedName, std::size_t name
 UTF16String TestQualifier::DisplayPath() const { return path_.substr(displayStart_); }
 
 UTF16String TestQualifier::QualifiedName(const TestCaseBase& testCase) const {
-  UTF16String name;
-  FormQualifiedName(testCase.Name(), name);
-  return name;
-}
-
-void TestQualifier::FormQualifiedName(const UTF16String& name, UTF16String& out) const {
-  out.assign(path_);
-  out.append(name);
+  return path_ + testCase.Name();
 }
 
 }  // namespace Vorn

@@ -41,13 +41,27 @@ class TestQualifier : public TestVisitor {
 
   // Returns the qualified name of a case met now: the path followed by the case's name.
   UTF16String QualifiedName(const TestCaseBase& testCase) const;
-  // Sets out to the qualified name of a case named name, reusing out's storage.
-  void FormQualifiedName(const UTF16String& name, UTF16String& out) const;
   // Makes the path the suite path of a case met outside a walk: its qualified name up to its own
   // name, which is nameLength units long.
   void SetPathOf(const UTF16String& qualifiedName, std::size_t nameLength);
 
+  // Forms qualifiedName_ for a case named name met now. The name starts with the path, so while
+  // the path stays only the name at its end is replaced.
+  const UTF16String& KeepQualifiedName(const UTF16String& name) {
+    if (qualifiedPath_ != pathChanges_) {
+      qualifiedName_.assign(path_);
+      qualifiedPath_ = pathChanges_;
+    } else {
+      qualifiedName_.resize(path_.size());
+    }
+    return qualifiedName_.append(name);
+  }
+
   UTF16String path_;
+  // Reused from case to case, so that a walk allocates only what it keeps; and the path's change
+  // count its start was formed at.
+  UTF16String qualifiedName_;
+  std::uint64_t qualifiedPath_ = UINT64_MAX;
 
  private:
   // Finds where the display path of the current path starts.

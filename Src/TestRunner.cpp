@@ -122,14 +122,7 @@ bool TestRunner::VisitLeave(TestSuite& suite) {
 
 bool TestRunner::Visit(TestCaseBase& testCase) {
   const UTF16String& name = testCase.Name();
-  // The qualified name starts with the path: while the path stays, only the name changes.
-  if (qualifiedPath_ != PathChanges()) {
-    qualifiedName_.assign(path_);
-    qualifiedPath_ = PathChanges();
-  } else {
-    qualifiedName_.resize(path_.size());
-  }
-  qualifiedName_.append(name);
+  KeepQualifiedName(name);
   const bool taken = taken_ != nullptr && nextTaken_ < taken_->size()
                          ? (*taken_)[nextTaken_++] != 0
                          : Access::Takes(*context_, testCase, qualifiedName_);

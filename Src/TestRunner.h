@@ -67,14 +67,12 @@ class TestRunner : public TestQualifier {
   RunEvents* events_;
   BodyRunner* bodies_;
   // Reused for every case, so that the walk allocates only what it keeps.
-  UTF16String qualifiedName_;
   UTF16String line_;
   // The "Running:" line, whose first runningStart_ units ("Running: " and the display path) stay
   // from case to case while the path does; and the path's change count each text was formed at.
   UTF16String running_;
   std::size_t runningStart_ = 0;
   std::uint64_t runningPath_ = UINT64_MAX;
-  std::uint64_t qualifiedPath_ = UINT64_MAX;
   // What a walk made before the run took, and the entry of the next case.
   const std::vector<unsigned char>* taken_ = nullptr;
   std::size_t nextTaken_ = 0;
