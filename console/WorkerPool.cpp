@@ -145,6 +145,24 @@ class Reader {
   const char* end_;
 };
 
+// Returns the size of the message that starts at inbox[at] once all of it has come, else 0.
+std::uint32_t WholeMessage(const std::string& inbox, std::size_t at) {
+  if (inbox.size() - at < 5) return 0;
+  std::uint32_t size = 0;
+  std::memcpy(&size, inbox.data() + at, 4);
+  return size >= 5 && inbox.size() - at >= size ? size : 0;
+}
+
+// Forms the message that tells the run's cases by their qualified names, in the run's order.
+std::string NamesMessage(const std::vector<Vorn::CaseName>& names) {
+  std::string message;
+  Writer writer(message, kNames);
+  writer.Number(names.size());
+  for (const Vorn::CaseName& name : names) writer.Text(name.qualifiedName);
+  writer.Done();
+  return message;
+}
+
 // Writes the message whole to the other side of process; false when it is gone.
 bool SendAll(const platform::HelperProcess& process, const std::string& message) {
   return process.Send(message.data(), message.size());
@@ -353,16 +371,9 @@ bool WorkerPool::MakeHelpers() {
       try {
         const std::vector<Vorn::CaseName> names =
             Vorn::TestDriver::Instance()->ForgetRequestInFork();
-        std::string message;
-        Writer writer(message, kNames);
-        writer.Number(names.size());
         served_.clear();
-        for (const Vorn::CaseName& name : names) {
-          writer.Text(name.qualifiedName);
-          served_.push_back(name.qualifiedName);
-        }
-        writer.Done();
-        if (!SendAll(helpers_.front()->process, message)) std::_Exit(0);
+        for (const Vorn::CaseName& name : names) served_.push_back(name.qualifiedName);
+        if (!SendAll(helpers_.front()->process, NamesMessage(names))) std::_Exit(0);
       } catch (...) {
         std::_Exit(0);
       }
@@ -485,11 +496,7 @@ void WorkerPool::DealFrom(std::size_t first) {
   } else {
     Launch();
     // The helpers wait for the names, so that these writes end; every later message is small.
-    std::string message;
-    Writer writer(message, kNames);
-    writer.Number(names_.size());
-    for (const Vorn::CaseName& name : names_) writer.Text(name.qualifiedName);
-    writer.Done();
+    const std::string message = NamesMessage(names_);
     for (const auto& helper : helpers_) {
       if (!helper->ended && !SendAll(helper->process, message)) helper->ended = true;
     }
@@ -502,9 +509,7 @@ void WorkerPool::DealFrom(std::size_t first) {
 bool WorkerPool::TakeNames(Helper& helper) {
   char buffer[1 << 16];
   while (true) {
-    std::uint32_t size = 0;
-    if (helper.inbox.size() >= 5) std::memcpy(&size, helper.inbox.data(), 4);
-    if (size >= 5 && helper.inbox.size() >= size) {
+    if (const std::uint32_t size = WholeMessage(helper.inbox, 0)) {
       if (static_cast<unsigned char>(helper.inbox[4]) != kNames) return false;
       Reader reader(helper.inbox.data() + 5, size - 5);
       // Names that are not the run's count are not the run's cases.
@@ -599,10 +604,7 @@ void WorkerPool::Pump(int timeoutMs) {
 
 void WorkerPool::Take(Helper& helper) {
   std::size_t at = 0;
-  while (helper.inbox.size() - at >= 5) {
-    std::uint32_t size = 0;
-    std::memcpy(&size, helper.inbox.data() + at, 4);
-    if (size < 5 || helper.inbox.size() - at < size) break;
+  while (const std::uint32_t size = WholeMessage(helper.inbox, at)) {
     Reader reader(helper.inbox.data() + at + 5, size - 5);
     const auto kind = static_cast<unsigned char>(helper.inbox[at + 4]);
     at += size;
@@ -794,10 +796,7 @@ void WorkerPool::Serve(const platform::HelperProcess& process) try {
     if (got <= 0) std::_Exit(0);
     inbox.append(buffer, static_cast<std::size_t>(got));
     std::size_t at = 0;
-    while (inbox.size() - at >= 5) {
-      std::uint32_t size = 0;
-      std::memcpy(&size, inbox.data() + at, 4);
-      if (size < 5 || inbox.size() - at < size) break;
+    while (const std::uint32_t size = WholeMessage(inbox, at)) {
       Reader reader(inbox.data() + at + 5, size - 5);
       at += size;
       if (static_cast<unsigned char>(inbox[at - size + 4]) == kSpawn) {
