@@ -255,26 +255,34 @@ TEST(ConsoleOutputBuffer, EncodesTheWholeTextHoweverItIsPut) {
     std::vector<Action> actions;
     std::string expected;
   };
-  const std::u16string ascii15(15, u'a');
-  const std::u16string ascii16(16, u'b');
-  const std::u16string ascii17(17, u'c');
-  const std::u16string longLine = std::u16string(kCapacity + 5, u'd') + u"\x00e9\xd83d\xde00";
+  // Each unit of a run differs from its neighbours, so that a block written one place off shows.
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const auto ascii = [&](std::size_t count) { return letters.substr(0, count); };
+  const auto units = [](const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+  };
+  std::string lineBytes;
+  while (lineBytes.size() < kCapacity + 5) lineBytes += letters;
+  lineBytes.resize(kCapacity + 5);
+  const std::u16string ascii15 = units(ascii(15));
+  const std::u16string ascii16 = units(ascii(16));
+  const std::u16string ascii17 = units(ascii(17));
+  const std::u16string longLine = units(lineBytes) + u"\x00e9\xd83d\xde00";
   const Case cases[] = {
       {"pieces of 15, 16 and 17 ASCII units",
        {{Step::kPiece, ascii15}, {Step::kPiece, ascii16}, {Step::kPiece, ascii17}},
-       std::string(15, 'a') + std::string(16, 'b') + std::string(17, 'c')},
+       ascii(15) + ascii(16) + ascii(17)},
       {"a character of two, three and four bytes at the end of sixteen and of seventeen units",
        {{Step::kPiece, ascii15 + u"\x00e9"},
         {Step::kPiece, ascii16 + u"\x20ac"},
         {Step::kPiece, ascii15 + u"\xd83d\xde00"}},
-       std::string(15, 'a') + "\xc3\xa9" + std::string(16, 'b') + "\xe2\x82\xac" +
-           std::string(15, 'a') + "\xf0\x9f\x98\x80"},
+       ascii(15) + "\xc3\xa9" + ascii(16) + "\xe2\x82\xac" + ascii(15) + "\xf0\x9f\x98\x80"},
       {"a character first, then a long ASCII run",
        {{Step::kPiece, u"\x20ac" + ascii17 + ascii16}},
-       "\xe2\x82\xac" + std::string(17, 'c') + std::string(16, 'b')},
+       "\xe2\x82\xac" + ascii(17) + ascii(16)},
       {"a pair split between two pieces",
        {{Step::kPiece, ascii16 + u"\xd83d"}, {Step::kPiece, u"\xde00" + ascii17}},
-       std::string(16, 'b') + "\xf0\x9f\x98\x80" + std::string(17, 'c')},
+       ascii(16) + "\xf0\x9f\x98\x80" + ascii(17)},
       {"a pair split between units put one at a time and a piece",
        {{Step::kUnits, u"x\xd83d"},
         {Step::kPiece, u"\xde00y"},
@@ -286,19 +294,19 @@ TEST(ConsoleOutputBuffer, EncodesTheWholeTextHoweverItIsPut) {
        "x\xf0\x9f\x98\x80"},
       {"a first half followed by no second half, in a piece and in units",
        {{Step::kPiece, u"\xd83d"}, {Step::kPiece, ascii16}, {Step::kUnits, u"\xd83dz"}},
-       "\xef\xbf\xbd" + std::string(16, 'b') + "\xef\xbf\xbdz"},
+       "\xef\xbf\xbd" + ascii(16) + "\xef\xbf\xbdz"},
       {"a second half alone, after sixteen units and at the start of a piece",
        {{Step::kPiece, ascii16 + u"\xdc00"}, {Step::kPiece, u"\xdc00" + ascii16}},
-       std::string(16, 'b') + "\xef\xbf\xbd\xef\xbf\xbd" + std::string(16, 'b')},
+       ascii(16) + "\xef\xbf\xbd\xef\xbf\xbd" + ascii(16)},
       {"a first half that the end of the text leaves alone",
        {{Step::kPiece, ascii17 + u"\xd83d"}},
-       std::string(17, 'c') + "\xef\xbf\xbd"},
+       ascii(17) + "\xef\xbf\xbd"},
       {"a line longer than the buffer, ending in characters of two and four bytes",
        {{Step::kPiece, longLine}, {Step::kFlush, u""}},
-       std::string(kCapacity + 5, 'd') + "\xc3\xa9\xf0\x9f\x98\x80"},
+       lineBytes + "\xc3\xa9\xf0\x9f\x98\x80"},
       {"units put one at a time between pieces, across a full buffer",
        {{Step::kUnits, u"<"}, {Step::kPiece, longLine}, {Step::kUnits, u">\x00e9"}},
-       "<" + std::string(kCapacity + 5, 'd') + "\xc3\xa9\xf0\x9f\x98\x80>\xc3\xa9"},
+       "<" + lineBytes + "\xc3\xa9\xf0\x9f\x98\x80>\xc3\xa9"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
