@@ -96,7 +96,7 @@ class NameHashWalk : public TestQualifier {
       std::size_t slot = static_cast<std::size_t>(hash) & (size - 1);
       while (table[slot] != 0 && table[slot] != hash) slot = (slot + 1) & (size - 1);
       if (table[slot] == hash) {
-        repeated.push_back(hash);
+        repeated.push_back(std::uint64_t{hash});
       } else {
         table[slot] = hash;
       }

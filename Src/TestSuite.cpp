@@ -82,11 +82,12 @@ bool IsPlainSuite(const Test& node) { return &typeid(node) == &typeid(TestSuite)
 #define VORN_NOINLINE
 #endif
 
-// Returns a child array of size entries moved from data, with room for one more, and frees data;
-// capacity becomes the room it has. Kept out of line so that an append with room to spare saves
-// and restores no registers. Throws, changing nothing, as TestArray::PushBack documents.
-VORN_NOINLINE Test** Grown(Test** data, std::size_t size, std::size_t& capacity,
-                           std::size_t maxSize) {
+// Appends test to a full child array of size entries and room for capacity, moving them into a
+// larger one and freeing the old. Kept out of line, and called last, so that an append with room
+// to spare saves and restores no registers. Throws, changing nothing, as TestArray::PushBack
+// documents.
+VORN_NOINLINE void GrowAndAppend(Test**& data, std::size_t& size, std::size_t& capacity,
+                                 std::size_t maxSize, Test* test) {
   if (size >= maxSize) throw std::length_error("vector<T> too long");
   const std::size_t needed = size + 1;
   // Grow by half the capacity, at least to the size needed, at most to the maximum.
@@ -95,8 +96,9 @@ VORN_NOINLINE Test** Grown(Test** data, std::size_t size, std::size_t& capacity,
   auto** moved = static_cast<Test**>(::operator new(grown * sizeof(Test*)));
   if (size != 0) std::memcpy(moved, data, size * sizeof(Test*));
   ::operator delete(data);
+  data = moved;
   capacity = grown;
-  return moved;
+  data[size++] = test;
 }
 
 }  // namespace
@@ -119,7 +121,10 @@ std::size_t TestArray::MaxSize() {
 }
 
 void TestArray::PushBack(Test* test) {
-  if (size_ == capacity_) data_ = Grown(data_, size_, capacity_, maxSize_);
+  if (size_ == capacity_) {
+    GrowAndAppend(data_, size_, capacity_, maxSize_, test);
+    return;
+  }
   data_[size_++] = test;
 }
 
