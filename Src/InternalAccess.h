@@ -39,13 +39,18 @@ class InternalAccess {
   }
 
   static void SetTerminated(TestContext& context) { context.SetTerminated(); }
-  static bool Terminated(const TestContext& context) { return context.Terminated(); }
+  // Read here rather than called: the runner asks several times a case.
+  static bool Terminated(const TestContext& context) { return context.terminated_; }
   static bool KeepGoing(const TestContext& context) { return context.KeepGoing(); }
   static void SetVerbose(TestContext& context, bool verbose) { context.SetVerbose(verbose); }
-  static bool Verbose(const TestContext& context) { return context.Verbose(); }
+  static bool Verbose(const TestContext& context) { return context.verbose_; }
 
   static void RecordPass(TestContext& context, const UTF16String& qualifiedName) {
     context.RecordPass(qualifiedName);
+  }
+  // Makes room for count more passed names.
+  static void ReservePassed(TestContext& context, std::size_t count) {
+    context.passed_.reserve(context.passed_.size() + count);
   }
   static void RecordFailure(TestContext& context, const UTF16String& qualifiedName) {
     context.RecordFailure(qualifiedName);

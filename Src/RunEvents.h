@@ -54,12 +54,9 @@ class RunEvents {
   // Moves the start of the clock of the case that started last back by time: a case that ran
   // that long somewhere else.
   void StartedBefore(std::chrono::nanoseconds time) { caseStart_ -= time; }
-  // Returns the emptied storage of the log text that CaseEnds sends: a text formed there is sent
-  // without a copy.
-  UTF16String& CaseLog() {
-    result_.log.clear();
-    return result_.log;
-  }
+  // Returns the storage of the log text that CaseEnds sends, still holding the last case's: a
+  // text formed there, in place of what it holds, is sent without a copy.
+  UTF16String& CaseLog() { return result_.log; }
   // Stops the clock and sends OnCaseEnd for the case just run, with its record, the whole text of
   // its log (which may be CaseLog's storage), what its body threw (kind kNone when it passed or
   // skipped) and, for a case that skipped itself, its reason (null otherwise); redirected tells

@@ -227,6 +227,7 @@ void TestRequest::RunSelected(const UTF16String& shown,
   const RunInProgress running(order.get());
   if (order) {
     const std::size_t first = resume ? runner.Resume(*order, *resume) : 0;
+    runner.Reserve(order->cases.size() - std::min(first, order->cases.size()));
     for (std::size_t i = first; i < order->cases.size(); ++i) {
       if (!runner.RunListed(*order->cases[i], order->names[i])) break;
     }
@@ -234,6 +235,8 @@ void TestRequest::RunSelected(const UTF16String& shown,
     // A listener's walk asked the selection and the filter about every case: the run takes
     // what it found.
     runner.FollowWalk(taken);
+    runner.Reserve(static_cast<std::size_t>(
+        std::count_if(taken->begin(), taken->end(), [](unsigned char take) { return take != 0; })));
     Access::Root(driver_).Accept(runner);
   } else {
     Access::StartFilter(context);

@@ -10,8 +10,28 @@ namespace {
 constexpr std::u16string_view kHeading = u"Test: ";
 constexpr std::u16string_view kElapsed = u"Elapsed Time: ";
 constexpr std::u16string_view kTicks = u" clock ticks.";
-// The most decimal digits of an unsigned 64-bit count.
+// The most decimal digits of an unsigned 64-bit count, and the powers of ten below its maximum.
 constexpr std::size_t kMaxDigits = 20;
+struct PowersOfTen {
+  constexpr PowersOfTen() : values() {
+    std::uint64_t power = 1;
+    for (std::uint64_t& value : values) {
+      value = power;
+      power *= 10;
+    }
+  }
+  std::uint64_t values[kMaxDigits];
+};
+constexpr PowersOfTen kPowersOfTen;
+
+// Returns how many decimal digits value has: its bit length times log10(2) gives either that
+// count or one less.
+std::size_t DigitCount(std::uint64_t value) {
+  if (value < 10) return 1;
+  const auto bits = static_cast<std::size_t>(64 - __builtin_clzll(value));
+  const std::size_t count = (bits * 1233) >> 12;
+  return value >= kPowersOfTen.values[count] ? count + 1 : count;
+}
 
 }  // namespace
 
@@ -27,37 +47,23 @@ void TestLogText::AppendNarrowLine(const char* text) {
   lines_.push_back(u'\n');
 }
 
-void TestLogText::AppendTo(UTF16String& out) const {
-  // The text is sized once and written in place: the heading, the elapsed line, the rest.
-  char16_t digits[kMaxDigits];
-  char16_t* const digitsEnd = digits + kMaxDigits;
-  char16_t* digitsStart = digitsEnd;
-  if (timed_) {
-    // Two digits a step, from the back.
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    std::uint64_t value = elapsed_;
-    while (value >= 100) {
-      const auto pair = static_cast<std::size_t>(value % 100) * 2;
-      value /= 100;
-      *--digitsStart = static_cast<char16_t>(kPairs[pair + 1]);
-      *--digitsStart = static_cast<char16_t>(kPairs[pair]);
-    }
-    if (value >= 10) {
-      *--digitsStart = static_cast<char16_t>(kPairs[value * 2 + 1]);
-      *--digitsStart = static_cast<char16_t>(kPairs[value * 2]);
-    } else {
-      *--digitsStart = static_cast<char16_t>(u'0' + value);
-    }
-  }
+void TestLogText::AppendTo(UTF16String& out) const { WriteAt(out, out.size()); }
+
+void TestLogText::WriteTo(UTF16String& out) const { WriteAt(out, 0); }
+
+void TestLogText::WriteAt(UTF16String& out, std::size_t start) const {
+  const std::size_t digitCount = timed_ ? DigitCount(elapsed_) : 0;
   const std::size_t nameSize = name_ != nullptr ? name_->size() : 0;
-  const auto digitCount = static_cast<std::size_t>(digitsEnd - digitsStart);
   const std::size_t elapsedSize = timed_ ? kElapsed.size() + digitCount + kTicks.size() + 1 : 0;
-  const std::size_t start = out.size();
-  out.resize(start + kHeading.size() + nameSize + 1 + elapsedSize + lines_.size());
-  char16_t* p = &out[start];
+  const std::size_t end = start + kHeading.size() + nameSize + 1 + elapsedSize + lines_.size();
+  // The text is sized once and written in place: the heading, the elapsed line, the rest. Units
+  // the string already has are written over rather than filled first.
+  if (out.size() < end) {
+    out.resize(end);
+  } else {
+    out.erase(end);
+  }
+  char16_t* p = out.data() + start;
   const auto put = [&p](const char16_t* units, std::size_t count) {
     std::char_traits<char16_t>::copy(p, units, count);
     p += count;
@@ -67,7 +73,26 @@ void TestLogText::AppendTo(UTF16String& out) const {
   *p++ = u'\n';
   if (timed_) {
     put(kElapsed.data(), kElapsed.size());
-    put(digitsStart, digitCount);
+    // Two digits a step, from the back.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    p += digitCount;
+    char16_t* digit = p;
+    std::uint64_t value = elapsed_;
+    while (value >= 100) {
+      const auto pair = static_cast<std::size_t>(value % 100) * 2;
+      value /= 100;
+      *--digit = static_cast<char16_t>(kPairs[pair + 1]);
+      *--digit = static_cast<char16_t>(kPairs[pair]);
+    }
+    if (value >= 10) {
+      *--digit = static_cast<char16_t>(kPairs[value * 2 + 1]);
+      *--digit = static_cast<char16_t>(kPairs[value * 2]);
+    } else {
+      *--digit = static_cast<char16_t>(u'0' + value);
+    }
     put(kTicks.data(), kTicks.size());
     *p++ = u'\n';
   }

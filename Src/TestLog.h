@@ -1,6 +1,7 @@
 // The log of one test case: its text and the record a run keeps under the case's qualified name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -36,8 +37,15 @@ class TestLogText {
   UTF16String str() const;
   // Appends the whole text written so far to out.
   void AppendTo(UTF16String& out) const;
+  // Makes out the whole text written so far, in out's own storage: only the units past out's
+  // earlier end are filled before they are written, so a string reused from case to case is
+  // written once.
+  void WriteTo(UTF16String& out) const;
 
  private:
+  // Writes the whole text into out from start on, which is at most out's size; out ends with it.
+  void WriteAt(UTF16String& out, std::size_t start) const;
+
   const UTF16String* name_;
   std::uint64_t elapsed_ = 0;
   bool timed_ = false;

@@ -10,24 +10,35 @@ namespace {
 
 constexpr std::size_t kFirstTableSize = 64;
 
-// Four code units at a time, each word multiplied in and its high half folded down, then the
-// units left one by one: a run hashes one name per case.
+std::uint64_t Word(const char16_t* units) {
+  std::uint64_t word;
+  std::memcpy(&word, units, sizeof word);
+  return word;
+}
+
+// Eight code units a step, two words multiplied in and the high half folded down; the last one
+// to eight units as two words that may overlap: a run hashes one name per case.
 std::uint32_t HashName(std::u16string_view name) {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  std::uint64_t hash = name.size();
+  constexpr std::uint64_t kFirst = 0x9E3779B97F4A7C15ull;
+  constexpr std::uint64_t kSecond = 0xC2B2AE3D27D4EB4Full;
   const char16_t* units = name.data();
   std::size_t left = name.size();
-  for (; left >= 4; units += 4, left -= 4) {
-    std::uint64_t word;
-    std::memcpy(&word, units, sizeof word);
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 32;
+  std::uint64_t hash = left * kSecond;
+  for (; left > 8; units += 8, left -= 8) {
+    hash = ((hash ^ Word(units)) * kFirst ^ Word(units + 4)) * kSecond;
+    hash ^= hash >> 29;
   }
-  for (; left != 0; ++units, --left) {
-    hash = (hash ^ *units) * kMultiplier;
-    hash ^= hash >> 32;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (left >= 4) {
+    first = Word(units);
+    last = Word(units + left - 4);
+  } else if (left != 0) {
+    first = units[0] | static_cast<std::uint64_t>(units[left / 2]) << 16 |
+            static_cast<std::uint64_t>(units[left - 1]) << 32;
   }
-  return static_cast<std::uint32_t>(hash);
+  hash = ((hash ^ first) * kFirst ^ last) * kSecond;
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
 }  // namespace
@@ -60,8 +71,11 @@ std::size_t TestLogIndex::SlotOf(std::u16string_view name, std::uint32_t hash) c
   }
 }
 
-void TestLogIndex::Grow() {
-  std::vector<Slot> grown(slots_.empty() ? kFirstTableSize : slots_.size() * 2, Slot{0, 0});
+// Four times the size: a run of many cases rehashes fewer slots, for at most twice the table.
+void TestLogIndex::Grow() { Rehash(slots_.empty() ? kFirstTableSize : slots_.size() * 4); }
+
+void TestLogIndex::Rehash(std::size_t size) {
+  std::vector<Slot> grown(size, Slot{0, 0});
   const std::size_t mask = grown.size() - 1;
   for (const Slot& slot : slots_) {
     if (slot.log == 0) continue;
@@ -91,6 +105,14 @@ TestLog& TestLogIndex::Fresh(const UTF16String& qualifiedName) {
   ++size_;
   slot = Slot{static_cast<std::uint32_t>(size_), hash};
   return *record;
+}
+
+void TestLogIndex::Reserve(std::size_t count) {
+  // Fresh grows the table once it would be more than half full.
+  std::size_t size = slots_.empty() ? kFirstTableSize : slots_.size();
+  while (size / 2 < count) size *= 2;
+  if (size > slots_.size()) Rehash(size);
+  blocks_.reserve((count + kBlockSize - 1) / kBlockSize);
 }
 
 const TestLog* TestLogIndex::Find(std::u16string_view qualifiedName) const {

@@ -25,6 +25,9 @@ class TestLogIndex {
   // Returns an empty log for the qualified name: a new one, or the earlier one of that name
   // started afresh.
   TestLog& Fresh(const UTF16String& qualifiedName);
+  // Makes room for count logs in all, so that the index does not grow until it holds more: for a
+  // run that knows how many cases it takes.
+  void Reserve(std::size_t count);
   // Returns the log kept for the qualified name, or null.
   const TestLog* Find(std::u16string_view qualifiedName) const;
   // Returns how many logs are kept: one per qualified name.
@@ -39,6 +42,8 @@ class TestLogIndex {
   // Returns the place of the slot that holds the name, or of the empty slot where it would go.
   std::size_t SlotOf(std::u16string_view name, std::uint32_t hash) const;
   void Grow();
+  // Moves the slots into a table of size slots, a power of two.
+  void Rehash(std::size_t size);
   TestLog& At(std::size_t index) const;
 
   // The logs live in blocks of kBlockSize that never move: a block's storage is taken once and

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -50,22 +49,33 @@ void WriteLine(tessil::UTF16OutputStream& out, UTF16String& line) {
   }
 }
 
+}  // namespace
+
 // Tells the events of each leaf of a case with subcases; keeps the last leaf for the runner to
-// end with the case.
-class RunnerLeaves : public detail::LeafEvents {
+// end with the case. Made once for a run with events, and started for each case it runs.
+class TestRunner::Leaves : public detail::LeafEvents {
  public:
-  RunnerLeaves(RunEvents& events, const TestCaseBase& testCase, const UTF16String& qualifiedName,
-               std::size_t nameStart)
-      : events_(&events),
-        testCase_(&testCase),
-        qualifiedName_(&qualifiedName),
-        nameStart_(nameStart),
-        previous_(Current()) {
+  explicit Leaves(RunEvents& events) : events_(&events) {}
+  Leaves(const Leaves&) = delete;
+  Leaves& operator=(const Leaves&) = delete;
+
+  // Makes these the leaf events of the case about to run, named qualifiedName, whose own name
+  // starts at nameStart, until Stop.
+  void Start(const TestCaseBase& testCase, const UTF16String& qualifiedName,
+             std::size_t nameStart) {
+    testCase_ = &testCase;
+    qualifiedName_ = &qualifiedName;
+    nameStart_ = nameStart;
+    last_ = false;
+    previous_ = Current();
     SetCurrent(this);
   }
-  RunnerLeaves(const RunnerLeaves&) = delete;
-  RunnerLeaves& operator=(const RunnerLeaves&) = delete;
-  ~RunnerLeaves() override { SetCurrent(previous_); }
+  // Gives the leaf events back to what had them before Start, and lets go of the last leaf's
+  // exception.
+  void Stop() {
+    SetCurrent(previous_);
+    if (last_) caught_ = nullptr;
+  }
 
   void LeafEnds(const std::string& path, std::uint64_t ticks,
                 const std::exception_ptr& caught) override {
@@ -93,20 +103,21 @@ class RunnerLeaves : public detail::LeafEvents {
 
  private:
   RunEvents* events_;
-  const TestCaseBase* testCase_;
-  const UTF16String* qualifiedName_;
-  std::size_t nameStart_;
-  LeafEvents* previous_;
+  const TestCaseBase* testCase_ = nullptr;
+  const UTF16String* qualifiedName_ = nullptr;
+  std::size_t nameStart_ = 0;
+  LeafEvents* previous_ = nullptr;
   bool last_ = false;
   std::string path_;
   std::uint64_t ticks_ = 0;
   std::exception_ptr caught_;
 };
 
-}  // namespace
-
 TestRunner::TestRunner(TestContext& context, RunEvents* events, BodyRunner* bodies)
-    : context_(&context), events_(events), bodies_(bodies) {}
+    : context_(&context),
+      events_(events),
+      bodies_(bodies),
+      leaves_(events != nullptr ? new Leaves(*events) : nullptr) {}
 
 TestRunner::~TestRunner() = default;
 
@@ -164,8 +175,7 @@ std::size_t TestRunner::Resume(const RunOrder& order, const RunResume& resume) {
   lost.what = resume.lost;
   AppendThrownLine(record.log, lost);
   Access::RecordFailure(*context_, qualifiedName_);
-  line_.clear();
-  record.log.AppendTo(line_);
+  record.log.WriteTo(line_);
   if (events_ != nullptr) {
     events_->CaseStarts(qualifiedName_, path_.size());
     events_->StartedBefore(resume.lostTime);
@@ -207,15 +217,26 @@ void TestRunner::TakeTimesElsewhere(TestLog& record) {
 
 TestLog& TestRunner::LogFor(const UTF16String& qualifiedName) { return logs_.Fresh(qualifiedName); }
 
+void TestRunner::Reserve(std::size_t count) {
+  logs_.Reserve(logs_.Size() + count);
+  Access::ReservePassed(*context_, count);
+}
+
 void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedName) {
   TestLog& record = LogFor(qualifiedName);
   TestLogText& log = record.log;
-  if (events_ != nullptr) events_->CaseStarts(qualifiedName, path_.size());
+  const std::size_t nameStart = path_.size();
+  if (events_ != nullptr) events_->CaseStarts(qualifiedName, nameStart);
   ExceptionDescription thrown;
   bool skipped = false;
-  UTF16String skipReason;
-  std::optional<RunnerLeaves> leaves;
-  if (events_ != nullptr) leaves.emplace(*events_, testCase, qualifiedName, path_.size());
+  // The leaf events are the case's until RunTest ends, also by an exception.
+  struct StopLeaves {
+    Leaves* leaves;
+    ~StopLeaves() {
+      if (leaves != nullptr) leaves->Stop();
+    }
+  } const stop{leaves_.get()};
+  if (stop.leaves != nullptr) stop.leaves->Start(testCase, qualifiedName, nameStart);
   // The request's stream keeps its buffer whatever the body does with it.
   tessil::UTF16OutputStream& out = context_->TraceOut();
   std::basic_streambuf<char16_t>* const buffer = out.rdbuf();
@@ -230,8 +251,8 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   } catch (const detail::CaseSkipped& skip) {
     // A case that skipped itself is neither passed nor failed; its log says why.
     skipped = true;
-    skipReason = tessil::utility::UTF8ToUTF16Lenient(skip.Reason());
-    AppendSkippedLine(log, skipReason);
+    skipReason_ = tessil::utility::UTF8ToUTF16Lenient(skip.Reason());
+    AppendSkippedLine(log, skipReason_);
     Access::RecordSkip(*context_, qualifiedName);
   } catch (...) {
     thrown = DescribeCurrentException();
@@ -251,13 +272,13 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   // The log text is formed once, for the events and for the trace stream: where the events send
   // it, unless a case with subcases has told of each leaf instead and the last one ends now.
   UTF16String* text = &line_;
-  if (events_ != nullptr && !leaves->EndLast(redirected)) {
+  if (events_ != nullptr && !stop.leaves->EndLast(redirected)) {
     text = &events_->CaseLog();
-    log.AppendTo(*text);
-    events_->CaseEnds(testCase, record, *text, thrown, skipped ? &skipReason : nullptr, redirected);
+    log.WriteTo(*text);
+    events_->CaseEnds(testCase, record, *text, thrown, skipped ? &skipReason_ : nullptr,
+                      redirected);
   } else if (events_ != nullptr || Access::Verbose(*context_)) {
-    line_.clear();
-    log.AppendTo(line_);
+    log.WriteTo(line_);
   }
   if (Access::Verbose(*context_)) WriteLine(out, *text);
   if (Access::Terminated(*context_)) {

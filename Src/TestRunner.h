@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <tessil/UTF16String.h>
@@ -52,9 +53,15 @@ class TestRunner : public TestQualifier {
   // Returns the logs kept so far: one per qualified name run.
   const TestLogIndex& Logs() const { return logs_; }
 
+  // Makes room for count more cases' logs and passes, so that a run that knows how many cases it
+  // takes keeps them without growing.
+  void Reserve(std::size_t count);
+
  private:
   // Announces the case named name, whose qualified name is qualifiedName_, and runs it.
   void AnnounceAndRun(TestCaseBase& testCase, const UTF16String& name);
+  class Leaves;
+
   void RunTest(TestCaseBase& testCase, const UTF16String& qualifiedName);
   TestLog& LogFor(const UTF16String& qualifiedName);
   // Has the body runner call or replay the body; then takes the times it tells, once the timer
@@ -66,8 +73,11 @@ class TestRunner : public TestQualifier {
   TestContext* context_;
   RunEvents* events_;
   BodyRunner* bodies_;
+  // The leaf events of the cases run, with events only.
+  std::unique_ptr<Leaves> leaves_;
   // Reused for every case, so that the walk allocates only what it keeps.
   UTF16String line_;
+  UTF16String skipReason_;
   // The "Running:" line, whose first runningStart_ units ("Running: " and the display path) stay
   // from case to case while the path does; and the path's change count each text was formed at.
   UTF16String running_;

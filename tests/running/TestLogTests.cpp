@@ -53,6 +53,13 @@ TEST(TestLogTextTest, HeadingThenElapsedLineThenTheLinesAfterIt) {
     UTF16String appended = u"before\n";
     record.log.AppendTo(appended);
     EXPECT_EQ(Utf8(appended), std::string("before\n") + row.text);
+    // Written over a string reused from an earlier case, longer or shorter: only the text stays.
+    for (const char* earlier :
+         {"", "x", "Test: root.A much longer than any of the texts above\n"}) {
+      UTF16String reused = Utf16(earlier);
+      record.log.WriteTo(reused);
+      EXPECT_EQ(Utf8(reused), row.text) << earlier;
+    }
   }
 }
 
@@ -107,6 +114,28 @@ TEST(TestLogIndexTest, ARepeatedNameStartsItsLogAfresh) {
   EXPECT_EQ(second.startTicks, 0u);
   EXPECT_EQ(Utf8(second.log.str()), "Test: root.S.Dup\n");
   EXPECT_EQ(index.Find(u"root.S.Dup"), &second);
+}
+
+TEST(TestLogIndexTest, ReservedRoomKeepsTheLogsFoundAndRestartsARepeatedName) {
+  TestLogIndex index;
+  TestLog& first = index.Fresh(u"root.A");
+  first.log.AppendLine(u"kept");
+  // Room for more than there are: the logs made before stay where they were, and found.
+  index.Reserve(3000);
+  EXPECT_EQ(index.Find(u"root.A"), &first);
+  std::vector<const TestLog*> logs;
+  std::vector<UTF16String> names;
+  for (int i = 0; i < 2000; ++i) {
+    // Names of many lengths, differing from one another near the end.
+    names.push_back(Utf16("root." + std::string(i % 19, 'S') + ".t" + std::to_string(i)));
+    logs.push_back(&index.Fresh(names.back()));
+  }
+  TestLog& again = index.Fresh(names[7]);
+  EXPECT_EQ(&again, logs[7]);
+  EXPECT_EQ(Utf8(again.log.str()), "Test: " + Utf8(names[7]) + "\n");
+  EXPECT_EQ(index.Size(), 2001u);
+  EXPECT_EQ(Utf8(first.log.str()), "Test: root.A\nkept\n");
+  for (std::size_t i = 0; i < names.size(); ++i) ASSERT_EQ(index.Find(names[i]), logs[i]) << i;
 }
 
 }  // namespace
