@@ -1,6 +1,7 @@
 // The tree node of a macro-defined test case.
 #include "MacroCase.h"
 
+#include <cstddef>
 #include <exception>
 #include <ostream>
 #include <string>
@@ -37,6 +38,15 @@ std::unordered_set<const TestCaseBase*>& DisabledCases() {
   return *disabled;
 }
 
+// How many cases the set holds, kept beside it: constant-initialised, so that the question a run
+// asks of every case, with no disabled case in the tree, costs no guard of the set's creation.
+std::size_t disabledCount = 0;
+
+void AddDisabled(const TestCaseBase* testCase) {
+  DisabledCases().insert(testCase);
+  disabledCount = DisabledCases().size();
+}
+
 }  // namespace
 
 void SkipCase(const char* reason) { throw CaseSkipped(reason); }
@@ -56,21 +66,23 @@ std::unique_ptr<MacroCase> MacroCase::Make(const CaseEntry& entry, const void* r
 
 MacroCase::MacroCase(const CaseEntry& entry, const void* row, const StdConstString& asciiName)
     : TestCaseBase(asciiName), entry_(&entry), row_(row) {
-  if ((entry.marks & kCaseDisabled) != 0) DisabledCases().insert(this);
+  if ((entry.marks & kCaseDisabled) != 0) AddDisabled(this);
 }
 
 MacroCase::MacroCase(const CaseEntry& entry, const void* row, const UTF16String& name)
     : TestCaseBase(name), entry_(&entry), row_(row) {
-  if ((entry.marks & kCaseDisabled) != 0) DisabledCases().insert(this);
+  if ((entry.marks & kCaseDisabled) != 0) AddDisabled(this);
 }
 
 MacroCase::~MacroCase() {
-  if ((entry_->marks & kCaseDisabled) != 0) DisabledCases().erase(this);
+  if ((entry_->marks & kCaseDisabled) != 0) {
+    DisabledCases().erase(this);
+    disabledCount = DisabledCases().size();
+  }
 }
 
 bool MacroCase::IsDisabled(const TestCaseBase& testCase) {
-  const std::unordered_set<const TestCaseBase*>& disabled = DisabledCases();
-  return !disabled.empty() && disabled.count(&testCase) != 0;
+  return disabledCount != 0 && DisabledCases().count(&testCase) != 0;
 }
 
 void MacroCase::Execute(TestContext& context) {

@@ -1,4 +1,8 @@
 // The abstract node of the test tree.
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+
 #include <tessil/UTF16String.h>
 
 #include "Vorn/Test.h"
@@ -7,29 +11,43 @@ namespace Vorn {
 
 namespace {
 
-// Sets name to the ASCII text, one code unit per byte, in its own storage: widened a piece at a
-// time into a buffer and appended, with no pass to measure the text first.
-void AssignAscii(const char* text, UTF16String& name) {
-  if (text == nullptr) return;
-  constexpr std::size_t kPiece = 32;
-  char16_t units[kPiece];
-  for (;;) {
-    std::size_t count = 0;
-    while (count < kPiece && text[count] != '\0') {
-      units[count] = static_cast<char16_t>(static_cast<unsigned char>(text[count]));
-      ++count;
-    }
-    name.append(units, count);
-    if (count < kPiece) return;
-    text += count;
+// Reads ASCII text as UTF-16 code units, one per byte, so that a string built from a pair of
+// these is widened straight into its own storage, with no buffer and no appends in between.
+class WideningIterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = char16_t;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char16_t*;
+  using reference = char16_t;
+
+  explicit WideningIterator(const char* at) : at_(at) {}
+
+  char16_t operator*() const { return static_cast<char16_t>(static_cast<unsigned char>(*at_)); }
+  WideningIterator& operator++() {
+    ++at_;
+    return *this;
   }
+  difference_type operator-(const WideningIterator& other) const { return at_ - other.at_; }
+  bool operator==(const WideningIterator& other) const { return at_ == other.at_; }
+  bool operator!=(const WideningIterator& other) const { return at_ != other.at_; }
+
+ private:
+  const char* at_;
+};
+
+// Returns the ASCII text up to its first zero byte, one code unit per byte; empty for null.
+UTF16String AsciiName(const char* text) {
+  if (text == nullptr) return UTF16String();
+  const char* const end = text + std::strlen(text);
+  return UTF16String(WideningIterator(text), WideningIterator(end));
 }
 
 }  // namespace
 
-Test::Test(const char* name) { AssignAscii(name, name_); }
+Test::Test(const char* name) : name_(AsciiName(name)) {}
 
-Test::Test(const StdConstString& name) { AssignAscii(name.c_str(), name_); }
+Test::Test(const StdConstString& name) : name_(AsciiName(name.c_str())) {}
 
 Test::Test(const UTF16String& name) : name_(name) {}
 

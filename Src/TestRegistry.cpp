@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -41,12 +45,17 @@ std::map<UTF16String, RegisteredTest>& Table() {
   return table.entries;
 }
 
-// The FNV-1a hash of the code units of text, continued from hash.
+// The FNV-1a hash of the code units of text, continued from hash: the hash of a text continued
+// over a second one is the hash of the two joined, so a suite path hashed once serves each case.
 std::uint64_t HashOf(const UTF16String& text, std::uint64_t hash) {
   constexpr std::uint64_t kPrime = 0x100000001b3;
   for (const char16_t unit : text) hash = (hash ^ static_cast<std::uint64_t>(unit)) * kPrime;
   return hash;
 }
+
+struct FreeDeleter {
+  void operator()(void* block) const noexcept { std::free(block); }
+};
 
 constexpr std::uint64_t kHashBasis = 0xcbf29ce484222325;
 
@@ -76,15 +85,18 @@ class NameHashWalk : public TestQualifier {
     std::size_t size = 16;
     while (size < 2 * hashes_.size()) size *= 2;
     // 0 marks a free slot, so a hash of 0 is kept as 1: two names may then seem to meet, and
-    // the names themselves decide.
-    std::vector<std::uint64_t> table(size, 0);
+    // the names themselves decide. The table comes zeroed from calloc, which for a large one maps
+    // fresh pages instead of clearing them.
+    const std::unique_ptr<std::uint64_t[], FreeDeleter> table(
+        static_cast<std::uint64_t*>(std::calloc(size, sizeof(std::uint64_t))));
+    if (table == nullptr) throw std::bad_alloc();
     std::vector<std::uint64_t> repeated;
     for (std::uint64_t hash : hashes_) {
       if (hash == 0) hash = 1;
       std::size_t slot = static_cast<std::size_t>(hash) & (size - 1);
       while (table[slot] != 0 && table[slot] != hash) slot = (slot + 1) & (size - 1);
       if (table[slot] == hash) {
-        repeated.push_back(hash);
+        repeated.push_back(std::uint64_t{hash});
       } else {
         table[slot] = hash;
       }

@@ -76,6 +76,31 @@ struct SuiteFrame {
 // would merely be walked through their own Accept.
 bool IsPlainSuite(const Test& node) { return &typeid(node) == &typeid(TestSuite); }
 
+#if defined(__GNUC__) || defined(__clang__)
+#define VORN_NOINLINE __attribute__((noinline))
+#else
+#define VORN_NOINLINE
+#endif
+
+// Appends test to a full child array of size entries and room for capacity, moving them into a
+// larger one and freeing the old. Kept out of line, and called last, so that an append with room
+// to spare saves and restores no registers. Throws, changing nothing, as TestArray::PushBack
+// documents.
+VORN_NOINLINE void GrowAndAppend(Test**& data, std::size_t& size, std::size_t& capacity,
+                                 std::size_t maxSize, Test* test) {
+  if (size >= maxSize) throw std::length_error("vector<T> too long");
+  const std::size_t needed = size + 1;
+  // Grow by half the capacity, at least to the size needed, at most to the maximum.
+  std::size_t grown = capacity > maxSize - capacity / 2 ? maxSize : capacity + capacity / 2;
+  if (grown < needed) grown = needed;
+  auto** moved = static_cast<Test**>(::operator new(grown * sizeof(Test*)));
+  if (size != 0) std::memcpy(moved, data, size * sizeof(Test*));
+  ::operator delete(data);
+  data = moved;
+  capacity = grown;
+  data[size++] = test;
+}
+
 }  // namespace
 
 namespace detail {
@@ -97,16 +122,8 @@ std::size_t TestArray::MaxSize() {
 
 void TestArray::PushBack(Test* test) {
   if (size_ == capacity_) {
-    if (size_ >= maxSize_) throw std::length_error("vector<T> too long");
-    const std::size_t needed = size_ + 1;
-    // Grow by half the capacity, at least to the size needed, at most to the maximum.
-    std::size_t grown = capacity_ > maxSize_ - capacity_ / 2 ? maxSize_ : capacity_ + capacity_ / 2;
-    if (grown < needed) grown = needed;
-    auto** data = static_cast<Test**>(::operator new(grown * sizeof(Test*)));
-    if (size_ != 0) std::memcpy(data, data_, size_ * sizeof(Test*));
-    ::operator delete(data_);
-    data_ = data;
-    capacity_ = grown;
+    GrowAndAppend(data_, size_, capacity_, maxSize_, test);
+    return;
   }
   data_[size_++] = test;
 }
@@ -129,12 +146,19 @@ TestSuite::~TestSuite() {
   for (;;) {
     SuiteFrame& frame = frames.Top();
     TestSuite* child = nullptr;
-    while (frame.next != frame.end) {
-      Test* const node = *frame.next++;
+    // The bounds are kept in locals while the loop deletes nodes, which cannot reach the frames;
+    // the frame learns where it stopped before Reserve may move it.
+    Test* const* next = frame.next;
+    Test* const* const end = frame.end;
+    while (next != end) {
+      Test* const node = *next++;
       if (node == nullptr) continue;
-      if (IsPlainSuite(*node) && frames.Reserve(1)) {
-        child = static_cast<TestSuite*>(node);
-        break;
+      if (IsPlainSuite(*node)) {
+        frame.next = next;
+        if (frames.Reserve(1)) {
+          child = static_cast<TestSuite*>(node);
+          break;
+        }
       }
       delete node;
     }
@@ -178,14 +202,18 @@ bool TestSuite::Accept(TestVisitor& visitor) {
   for (;;) {
     SuiteFrame& frame = frames.Top();
     TestSuite* child = nullptr;
-    while (frame.next != frame.end) {
-      Test& node = **frame.next++;
+    // The bounds are kept in locals while the children are visited, which cannot reach the frames.
+    Test* const* next = frame.next;
+    Test* const* const end = frame.end;
+    while (next != end) {
+      Test& node = **next++;
       if (IsPlainSuite(node)) {
         child = static_cast<TestSuite*>(&node);
         break;
       }
-      if (!node.Accept(visitor)) frame.next = frame.end;
+      if (!node.Accept(visitor)) next = end;
     }
+    frame.next = next;
     if (child != nullptr) {
       enter(*child);
       continue;

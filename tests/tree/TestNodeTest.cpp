@@ -47,6 +47,24 @@ TEST(TestCaseNameTest, NameReturnsAnIndependentCopy) {
   EXPECT_EQ(Utf8(testCase.Name()), "Stable");
 }
 
+TEST(TestCaseNameTest, NarrowTextOfAnyLengthBecomesOneUnitPerByte) {
+  // Lengths on either side of what a string holds in place and of the widening's wide steps, and
+  // bytes above 0x7F, which stay single units.
+  for (const std::size_t length : {1u, 6u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 100u}) {
+    std::string text;
+    UTF16String expected;
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto byte = static_cast<unsigned char>(i % 3 == 2 ? 0x80 + i : 'a' + i % 26);
+      text += static_cast<char>(byte);
+      expected += static_cast<char16_t>(byte);
+    }
+    SCOPED_TRACE(length);
+    EXPECT_EQ(PassingCase(text.c_str()).Name(), expected);
+    EXPECT_EQ(PassingCase(StdConstString(text.c_str())).Name(), expected);
+  }
+  EXPECT_TRUE(PassingCase(static_cast<const char*>(nullptr)).Name().empty());
+}
+
 TEST(SuiteNameTest, NarrowTextBecomesOneUnitPerByteUpToTheFirstZero) {
   const struct {
     std::string text;
