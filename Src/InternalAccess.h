@@ -45,8 +45,9 @@ class InternalAccess {
   static void SetVerbose(TestContext& context, bool verbose) { context.SetVerbose(verbose); }
   static bool Verbose(const TestContext& context) { return context.verbose_; }
 
+  // Appended here rather than called: the runner records a pass for most cases.
   static void RecordPass(TestContext& context, const UTF16String& qualifiedName) {
-    context.RecordPass(qualifiedName);
+    context.passed_.push_back(qualifiedName);
   }
   // Makes room for count more passed names.
   static void ReservePassed(TestContext& context, std::size_t count) {

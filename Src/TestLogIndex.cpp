@@ -16,17 +16,24 @@ std::uint64_t Word(const char16_t* units) {
   return word;
 }
 
-// Eight code units a step, two words multiplied in and the high half folded down; the last one
-// to eight units as two words that may overlap: a run hashes one name per case.
+// The 128-bit product of a and b, its halves folded into one: every bit of either word reaches
+// the middle of the product, and the fold brings it to the low bits the table uses.
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+  __extension__ using Product = unsigned __int128;
+  const Product product = static_cast<Product>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// Eight code units a step, as two words mixed with the hash so far; the last one to eight units
+// as two words that may overlap: a run hashes one name per case.
 std::uint32_t HashName(std::u16string_view name) {
   constexpr std::uint64_t kFirst = 0x9E3779B97F4A7C15ull;
   constexpr std::uint64_t kSecond = 0xC2B2AE3D27D4EB4Full;
   const char16_t* units = name.data();
   std::size_t left = name.size();
-  std::uint64_t hash = left * kSecond;
+  std::uint64_t hash = left ^ kSecond;
   for (; left > 8; units += 8, left -= 8) {
-    hash = ((hash ^ Word(units)) * kFirst ^ Word(units + 4)) * kSecond;
-    hash ^= hash >> 29;
+    hash = Mix(Word(units) ^ kFirst, Word(units + 4) ^ hash);
   }
   std::uint64_t first = 0;
   std::uint64_t last = 0;
@@ -37,7 +44,7 @@ std::uint32_t HashName(std::u16string_view name) {
     first = units[0] | static_cast<std::uint64_t>(units[left / 2]) << 16 |
             static_cast<std::uint64_t>(units[left - 1]) << 32;
   }
-  hash = ((hash ^ first) * kFirst ^ last) * kSecond;
+  hash = Mix(first ^ kFirst, last ^ hash);
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 

@@ -52,7 +52,8 @@ class TestQualifier : public TestVisitor {
       qualifiedName_.assign(path_);
       qualifiedPath_ = pathChanges_;
     } else {
-      qualifiedName_.resize(path_.size());
+      // Cut back to the path, never grown: erase sets the length where resize takes a call.
+      qualifiedName_.erase(path_.size());
     }
     return qualifiedName_.append(name);
   }

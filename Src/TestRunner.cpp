@@ -194,7 +194,8 @@ void TestRunner::AnnounceAndRun(TestCaseBase& testCase, const UTF16String& name)
       runningStart_ = running_.size();
       runningPath_ = PathChanges();
     } else {
-      running_.resize(runningStart_);
+      // Cut back, never grown: erase sets the length where resize takes a call.
+      running_.erase(runningStart_);
     }
     running_.append(name);
     WriteLine(context_->TraceOut(), running_);
@@ -227,7 +228,9 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   TestLogText& log = record.log;
   const std::size_t nameStart = path_.size();
   if (events_ != nullptr) events_->CaseStarts(qualifiedName, nameStart);
-  ExceptionDescription thrown;
+  // Kept from case to case, emptied only after a case that threw.
+  ExceptionDescription& thrown = thrown_;
+  if (thrown.kind != ErrorKind::kNone) thrown = ExceptionDescription();
   bool skipped = false;
   // The leaf events are the case's until RunTest ends, also by an exception.
   struct StopLeaves {

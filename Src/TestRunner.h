@@ -10,6 +10,7 @@
 
 #include "TestLogIndex.h"
 #include "TestQualifier.h"
+#include "Vorn/ExceptionDescription.h"
 #include "Vorn/TestContext.h"
 #include "Vorn/TestListener.h"
 
@@ -78,6 +79,7 @@ class TestRunner : public TestQualifier {
   // Reused for every case, so that the walk allocates only what it keeps.
   UTF16String line_;
   UTF16String skipReason_;
+  ExceptionDescription thrown_;
   // The "Running:" line, whose first runningStart_ units ("Running: " and the display path) stay
   // from case to case while the path does; and the path's change count each text was formed at.
   UTF16String running_;
