@@ -61,6 +61,11 @@ void RunResults::OnCaseStart(const Vorn::CaseName& name) {
 
 void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
   ++done_;
+  // A case that passed quietly, the usual one, leaves nothing to say or keep.
+  if (result.outcome == Vorn::CaseOutcome::kPassed && !result.streamRedirected &&
+      result.checks.empty() && options_.slowest == 0) {
+    return;
+  }
   if (result.streamRedirected) {
     if (progress_) progress_->Erase();
     *errors_ << "vorn-console: " << EscapedText(result.name.qualifiedName)

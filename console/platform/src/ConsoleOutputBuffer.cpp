@@ -1,7 +1,7 @@
 // UTF-16 output turned into UTF-8 on a file descriptor, one write per flush or full buffer.
 #include "ConsolePlatform/ConsoleOutputBuffer.h"
 
-#include <cstring>
+#include <tessil/UTF8Encoding.h>
 
 #include "ConsolePlatform/Terminal.h"
 
@@ -18,16 +18,13 @@ ConsoleOutputBuffer::ConsoleOutputBuffer(int fd) : fd_(fd) { setp(units_, units_
 
 ConsoleOutputBuffer::~ConsoleOutputBuffer() { WriteOut(true); }
 
-bool ConsoleOutputBuffer::WriteOut(bool final) {
-  const char16_t* units = pbase();
-  auto count = static_cast<std::size_t>(pptr() - pbase());
-  setp(units_, units_ + kCapacity);
-  deferred_ = false;
-  char* out = bytes_;
-  if (carry_ != 0 && count != 0) {
+void ConsoleOutputBuffer::Encode(const char16_t* units, std::size_t count) {
+  if (carry_ != 0) {
+    // The first half of a pair that ended the last piece: joined to this one's first unit, or
+    // alone.
     const char16_t pair[2] = {carry_, units[0]};
     const bool joined = IsLowSurrogate(units[0]);
-    out = tessil::utility::EncodeUTF8(pair, joined ? 2 : 1, out);
+    end_ = tessil::utility::EncodeUTF8(pair, joined ? 2 : 1, end_);
     carry_ = 0;
     if (joined) {
       ++units;
@@ -35,12 +32,27 @@ bool ConsoleOutputBuffer::WriteOut(bool final) {
     }
   }
   if (count != 0 && IsHighSurrogate(units[count - 1])) carry_ = units[--count];
-  out = tessil::utility::EncodeUTF8(units, count, out);
+  end_ = tessil::utility::EncodeUTF8Inline(units, count, end_);
+}
+
+void ConsoleOutputBuffer::EncodePut() {
+  const auto count = static_cast<std::size_t>(pptr() - units_);
+  if (count == 0) return;
+  Encode(units_, count);
+  setp(units_, epptr() - count);
+}
+
+// Kept out of sync, whose deferred flush then costs a few instructions.
+[[gnu::noinline]] bool ConsoleOutputBuffer::WriteOut(bool final) {
+  EncodePut();
   if (final && carry_ != 0) {
-    out = tessil::utility::EncodeUTF8(&carry_, 1, out);
+    end_ = tessil::utility::EncodeUTF8(&carry_, 1, end_);
     carry_ = 0;
   }
-  const auto size = static_cast<std::size_t>(out - bytes_);
+  const auto size = static_cast<std::size_t>(end_ - bytes_);
+  end_ = bytes_;
+  setp(units_, units_ + kCapacity);
+  deferred_ = false;
   if (size == 0) return true;
   if (WriteAll(fd_, bytes_, size)) return true;
   failed_ = true;
@@ -57,19 +69,29 @@ ConsoleOutputBuffer::int_type ConsoleOutputBuffer::overflow(int_type ch) {
 }
 
 std::streamsize ConsoleOutputBuffer::xsputn(const char_type* s, std::streamsize n) {
-  // A line, the usual piece, fits in the room left.
-  if (n >= 0 && n <= epptr() - pptr()) {
-    std::memcpy(pptr(), s, static_cast<std::size_t>(n) * sizeof(char_type));
-    pbump(static_cast<int>(n));
+  // A line, the usual piece: nothing put unit by unit before it, no surrogate waiting at either
+  // end, and room for it.
+  if (pptr() == units_ && carry_ == 0 && n > 0 && n <= epptr() - units_ &&
+      !IsHighSurrogate(s[n - 1])) {
+    end_ = tessil::utility::EncodeUTF8Inline(s, static_cast<std::size_t>(n), end_);
+    setp(units_, epptr() - n);
     return n;
   }
+  return PutPieces(s, n);
+}
+
+// Kept out of xsputn, whose usual path then needs no more than a few registers.
+[[gnu::noinline]] std::streamsize ConsoleOutputBuffer::PutPieces(const char_type* s,
+                                                                 std::streamsize n) {
+  // What was put unit by unit goes before the piece.
+  EncodePut();
   std::streamsize done = 0;
   while (done < n) {
-    if (pptr() == epptr() && !WriteOut(false)) break;
-    const auto room = static_cast<std::streamsize>(epptr() - pptr());
+    if (epptr() == units_ && !WriteOut(false)) break;
+    const std::streamsize room = epptr() - units_;
     const std::streamsize chunk = n - done < room ? n - done : room;
-    std::memcpy(pptr(), s + done, static_cast<std::size_t>(chunk) * sizeof(char_type));
-    pbump(static_cast<int>(chunk));
+    Encode(s + done, static_cast<std::size_t>(chunk));
+    setp(units_, epptr() - chunk);
     done += chunk;
   }
   return done;

@@ -1,5 +1,6 @@
 // Terminal detection, whole writes on file descriptors and stand-ins for closed standard streams.
 #include <cerrno>
+#include <cstddef>
 
 #include "ConsolePlatform/Terminal.h"
 
@@ -72,27 +73,53 @@ bool WaitUntilWritable(int fd) {
 }
 #endif
 
+// One write of at most size bytes (size > 0): how many it took, or -1 with errno set.
+std::ptrdiff_t WriteOnce(int fd, const char* data, std::size_t size) {
+#if defined(_WIN32)
+  const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
+  return _write(fd, data, chunk);
+#else
+  return write(fd, data, size);
+#endif
+}
+
+// Tells whether a write that failed is to be made again: one that was interrupted, or one that
+// would block, once the descriptor takes more.
+bool MayWriteAgain(int fd) {
+  if (errno == EINTR) return true;
+#if defined(_WIN32)
+  (void)fd;
+  return false;
+#else
+  return (errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilWritable(fd);
+#endif
+}
+
+// Goes on from a first write that took written bytes of size, or failed (-1): until every byte
+// is out or a write fails for good. Kept out of WriteAll, whose usual path then needs no more than
+// a few registers.
+[[gnu::noinline]] bool WriteRest(int fd, const char* data, std::size_t size,
+                                 std::ptrdiff_t written) {
+  for (;;) {
+    if (written >= 0) {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+      if (size == 0) return true;
+    } else if (!MayWriteAgain(fd)) {
+      return false;
+    }
+    written = WriteOnce(fd, data, size);
+  }
+}
+
 }  // namespace
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-#if defined(_WIN32)
-    const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
-    const int written = _write(fd, data, chunk);
-#else
-    const ssize_t written = write(fd, data, size);
-#endif
-    if (written < 0) {
-      if (errno == EINTR) continue;
-#if !defined(_WIN32)
-      if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilWritable(fd)) continue;
-#endif
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
+  if (size == 0) return true;
+  // One write takes it all, the usual case, with no more work than that.
+  const std::ptrdiff_t written = WriteOnce(fd, data, size);
+  if (written >= 0 && static_cast<std::size_t>(written) == size) return true;
+  return WriteRest(fd, data, size, written);
 }
 
 ClosedStreams ReserveStandardStreams() {

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include "tessil/UTF8Encoding.h"
 
 namespace tessil {
 namespace utility {
@@ -130,19 +128,10 @@ bool IsAsciiBlock(const char16_t* units, __m128i& block) {
 char* EncodeUTF8(const char16_t* units, std::size_t count, char* out) {
   const char16_t* const end = units + count;
 #if defined(__SSE2__) || defined(_M_X64)
-  // Plain ASCII, the usual text, goes eight units at a time; a short rest is done by one more
-  // block that overlaps the last one, since everything before it went byte for unit.
-  // Sixteen units a step while both halves are ASCII: one test for the pair, one store.
-  const __m128i high = _mm_set1_epi16(-0x80);
-  while (end - units >= 16) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8));
-    const __m128i either = _mm_and_si128(_mm_or_si128(first, second), high);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(either, _mm_setzero_si128())) != 0xFFFF) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
-    units += 16;
-    out += 16;
-  }
+  // Plain ASCII, the usual text, goes sixteen units at a time, then eight; a short rest is done
+  // by one more block that overlaps the last one, since everything before it went byte for unit.
+  detail::EncodeAsciiSixteens(units, end, out);
+  if (units == end) return out;
   __m128i block;
   while (end - units >= 8 && IsAsciiBlock(units, block)) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(block, block));

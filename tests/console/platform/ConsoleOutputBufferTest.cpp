@@ -240,6 +240,98 @@ TEST(ConsoleOutputBuffer, WritesALongLineAsItFillsWithoutAllocating) {
   EXPECT_EQ(file.Text(), std::string(10000000, 'x') + "\ncaf\xc3\xa9 tail");
 }
 
+// Each piece is encoded as it is put, units put one at a time when the next piece or a flush
+// comes: what reaches the descriptor is the whole text's encoding however it was cut, with ASCII
+// runs of every length around the sixteen-unit steps and characters of every length at their
+// edges.
+TEST(ConsoleOutputBuffer, EncodesTheWholeTextHoweverItIsPut) {
+  enum class Step { kPiece, kUnits, kFlush };
+  struct Action {
+    Step step;
+    std::u16string text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Action> actions;
+    std::string expected;
+  };
+  // Each unit of a run differs from its neighbours, so that a block written one place off shows.
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const auto ascii = [&](std::size_t count) { return letters.substr(0, count); };
+  const auto units = [](const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+  };
+  std::string lineBytes;
+  while (lineBytes.size() < kCapacity + 5) lineBytes += letters;
+  lineBytes.resize(kCapacity + 5);
+  const std::u16string ascii15 = units(ascii(15));
+  const std::u16string ascii16 = units(ascii(16));
+  const std::u16string ascii17 = units(ascii(17));
+  const std::u16string longLine = units(lineBytes) + u"\x00e9\xd83d\xde00";
+  const Case cases[] = {
+      {"pieces of 15, 16 and 17 ASCII units",
+       {{Step::kPiece, ascii15}, {Step::kPiece, ascii16}, {Step::kPiece, ascii17}},
+       ascii(15) + ascii(16) + ascii(17)},
+      {"a character of two, three and four bytes at the end of sixteen and of seventeen units",
+       {{Step::kPiece, ascii15 + u"\x00e9"},
+        {Step::kPiece, ascii16 + u"\x20ac"},
+        {Step::kPiece, ascii15 + u"\xd83d\xde00"}},
+       ascii(15) + "\xc3\xa9" + ascii(16) + "\xe2\x82\xac" + ascii(15) + "\xf0\x9f\x98\x80"},
+      {"a character first, then a long ASCII run",
+       {{Step::kPiece, u"\x20ac" + ascii17 + ascii16}},
+       "\xe2\x82\xac" + ascii(17) + ascii(16)},
+      {"a pair split between two pieces",
+       {{Step::kPiece, ascii16 + u"\xd83d"}, {Step::kPiece, u"\xde00" + ascii17}},
+       ascii(16) + "\xf0\x9f\x98\x80" + ascii(17)},
+      {"a pair split between units put one at a time and a piece",
+       {{Step::kUnits, u"x\xd83d"},
+        {Step::kPiece, u"\xde00y"},
+        {Step::kUnits, u"\xd83d"},
+        {Step::kPiece, u"\xde00"}},
+       "x\xf0\x9f\x98\x80y\xf0\x9f\x98\x80"},
+      {"a pair split by a flush",
+       {{Step::kPiece, u"x\xd83d"}, {Step::kFlush, u""}, {Step::kUnits, u"\xde00"}},
+       "x\xf0\x9f\x98\x80"},
+      {"a first half followed by no second half, in a piece and in units",
+       {{Step::kPiece, u"\xd83d"}, {Step::kPiece, ascii16}, {Step::kUnits, u"\xd83dz"}},
+       "\xef\xbf\xbd" + ascii(16) + "\xef\xbf\xbdz"},
+      {"a second half alone, after sixteen units and at the start of a piece",
+       {{Step::kPiece, ascii16 + u"\xdc00"}, {Step::kPiece, u"\xdc00" + ascii16}},
+       ascii(16) + "\xef\xbf\xbd\xef\xbf\xbd" + ascii(16)},
+      {"a first half that the end of the text leaves alone",
+       {{Step::kPiece, ascii17 + u"\xd83d"}},
+       ascii(17) + "\xef\xbf\xbd"},
+      {"a line longer than the buffer, ending in characters of two and four bytes",
+       {{Step::kPiece, longLine}, {Step::kFlush, u""}},
+       lineBytes + "\xc3\xa9\xf0\x9f\x98\x80"},
+      {"units put one at a time between pieces, across a full buffer",
+       {{Step::kUnits, u"<"}, {Step::kPiece, longLine}, {Step::kUnits, u">\x00e9"}},
+       "<" + lineBytes + "\xc3\xa9\xf0\x9f\x98\x80>\xc3\xa9"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    TempFile file;
+    ASSERT_TRUE(file.IsOpen());
+    BufferedStream stream(file.Fd());
+    for (const Action& action : test.actions) {
+      switch (action.step) {
+        case Step::kPiece:
+          stream.out.write(action.text.data(), static_cast<std::streamsize>(action.text.size()));
+          break;
+        case Step::kUnits:
+          for (const char16_t unit : action.text) stream.out.put(unit);
+          break;
+        case Step::kFlush:
+          stream.out.flush();
+          break;
+      }
+    }
+    EXPECT_TRUE(stream.out.good());
+    stream.buffer.reset();
+    EXPECT_EQ(file.Text(), test.expected);
+  }
+}
+
 // A surrogate pair whose halves fall on both sides of a full buffer still comes out as one
 // character, however the units arrive.
 TEST(ConsoleOutputBuffer, JoinsASurrogatePairAcrossAFullBuffer) {
