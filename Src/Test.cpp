@@ -36,10 +36,19 @@ class WideningIterator {
   const char* at_;
 };
 
-// Returns the ASCII text up to its first zero byte, one code unit per byte; empty for null.
+// Returns the ASCII text up to its first zero byte, one code unit per byte; empty for null. A
+// short text, which the string keeps in place, is widened as it is read; a longer one is measured
+// first and widened straight into the string's storage.
 UTF16String AsciiName(const char* text) {
   if (text == nullptr) return UTF16String();
-  const char* const end = text + std::strlen(text);
+  constexpr std::size_t kShort = 8;
+  char16_t units[kShort];
+  std::size_t count = 0;
+  for (; count < kShort && text[count] != '\0'; ++count) {
+    units[count] = static_cast<char16_t>(static_cast<unsigned char>(text[count]));
+  }
+  if (count < kShort) return UTF16String(units, count);
+  const char* const end = text + kShort + std::strlen(text + kShort);
   return UTF16String(WideningIterator(text), WideningIterator(end));
 }
 

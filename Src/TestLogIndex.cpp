@@ -18,7 +18,7 @@ std::uint64_t Word(const char16_t* units) {
 
 // The 128-bit product of a and b, its halves folded into one: every bit of either word reaches
 // the middle of the product, and the fold brings it to the low bits the table uses.
-std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
   __extension__ using Product = unsigned __int128;
   const Product product = static_cast<Product>(a) * b;
   return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
@@ -26,7 +26,7 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
 
 // Eight code units a step, as two words mixed with the hash so far; the last one to eight units
 // as two words that may overlap: a run hashes one name per case.
-std::uint32_t HashName(std::u16string_view name) {
+inline std::uint32_t HashName(std::u16string_view name) {
   constexpr std::uint64_t kFirst = 0x9E3779B97F4A7C15ull;
   constexpr std::uint64_t kSecond = 0xC2B2AE3D27D4EB4Full;
   const char16_t* units = name.data();
@@ -69,7 +69,7 @@ TestLog& TestLogIndex::At(std::size_t index) const {
   return blocks_[index / kBlockSize].get()->Logs()[index % kBlockSize];
 }
 
-std::size_t TestLogIndex::SlotOf(std::u16string_view name, std::uint32_t hash) const {
+inline std::size_t TestLogIndex::SlotOf(std::u16string_view name, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
