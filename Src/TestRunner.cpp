@@ -230,7 +230,10 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
   if (events_ != nullptr) events_->CaseStarts(qualifiedName, nameStart);
   // Kept from case to case, emptied only after a case that threw.
   ExceptionDescription& thrown = thrown_;
-  if (thrown.kind != ErrorKind::kNone) thrown = ExceptionDescription();
+  if (thrownKept_) {
+    thrown = ExceptionDescription();
+    thrownKept_ = false;
+  }
   bool skipped = false;
   // The leaf events are the case's until RunTest ends, also by an exception.
   struct StopLeaves {
@@ -258,6 +261,7 @@ void TestRunner::RunTest(TestCaseBase& testCase, const UTF16String& qualifiedNam
     AppendSkippedLine(log, skipReason_);
     Access::RecordSkip(*context_, qualifiedName);
   } catch (...) {
+    thrownKept_ = true;
     thrown = DescribeCurrentException();
   }
   // What the body took where it ran replaces what the replay took here.

@@ -79,7 +79,9 @@ class TestRunner : public TestQualifier {
   // Reused for every case, so that the walk allocates only what it keeps.
   UTF16String line_;
   UTF16String skipReason_;
+  // What the last case's body threw, and whether thrown_ may hold it.
   ExceptionDescription thrown_;
+  bool thrownKept_ = false;
   // The "Running:" line, whose first runningStart_ units ("Running: " and the display path) stay
   // from case to case while the path does; and the path's change count each text was formed at.
   UTF16String running_;
