@@ -62,10 +62,14 @@ void RunResults::OnCaseStart(const Vorn::CaseName& name) {
 void RunResults::OnCaseEnd(const Vorn::CaseResult& result) {
   ++done_;
   // A case that passed quietly, the usual one, leaves nothing to say or keep.
-  if (result.outcome == Vorn::CaseOutcome::kPassed && !result.streamRedirected &&
-      result.checks.empty() && options_.slowest == 0) {
-    return;
+  if (result.outcome != Vorn::CaseOutcome::kPassed || result.streamRedirected ||
+      !result.checks.empty() || options_.slowest != 0) {
+    EndNotableCase(result);
   }
+}
+
+// Kept out of OnCaseEnd, whose usual path then needs no more than a few registers.
+[[gnu::noinline]] void RunResults::EndNotableCase(const Vorn::CaseResult& result) {
   if (result.streamRedirected) {
     if (progress_) progress_->Erase();
     *errors_ << "vorn-console: " << EscapedText(result.name.qualifiedName)

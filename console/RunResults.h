@@ -87,6 +87,8 @@ class RunResults : public Vorn::TestListener {
   };
 
   void Raise(ExitStatus status) { status_ = WorseStatus(status_, status); }
+  // What OnCaseEnd does for a case that has something to say or keep.
+  void EndNotableCase(const Vorn::CaseResult& result);
   void Note(const Vorn::CaseResult& result);
   void WriteSlowest();
 

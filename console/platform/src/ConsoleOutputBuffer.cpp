@@ -69,11 +69,11 @@ ConsoleOutputBuffer::int_type ConsoleOutputBuffer::overflow(int_type ch) {
 }
 
 std::streamsize ConsoleOutputBuffer::xsputn(const char_type* s, std::streamsize n) {
-  // A line, the usual piece: nothing put unit by unit before it, no surrogate waiting at either
-  // end, and room for it.
-  if (pptr() == units_ && carry_ == 0 && n > 0 && n <= epptr() - units_ &&
-      !IsHighSurrogate(s[n - 1])) {
-    end_ = tessil::utility::EncodeUTF8Inline(s, static_cast<std::size_t>(n), end_);
+  // A line of plain ASCII, the usual piece, with nothing put unit by unit before it, no surrogate
+  // waiting and room for it: encoded here with no call, else by PutPieces from the start.
+  if (pptr() == units_ && carry_ == 0 && n >= 16 && n <= epptr() - units_ &&
+      tessil::utility::EncodeAsciiSixteensOnly(s, static_cast<std::size_t>(n), end_)) {
+    end_ += n;
     setp(units_, epptr() - n);
     return n;
   }

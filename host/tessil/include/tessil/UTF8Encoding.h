@@ -32,13 +32,15 @@ inline bool IsAsciiSixteen(const char16_t* units, __m128i& bytes) {
 inline void EncodeAsciiSixteens(const char16_t*& units, const char16_t* end, char*& out) {
 #if defined(__SSE2__) || defined(_M_X64)
   if (end - units < 16) return;
+  // Where the last whole block of sixteen starts.
+  const char16_t* const last = end - 16;
   __m128i bytes;
-  while (end - units >= 16 && IsAsciiSixteen(units, bytes)) {
+  while (units <= last && IsAsciiSixteen(units, bytes)) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
     units += 16;
     out += 16;
   }
-  if (units != end && end - units < 16 && IsAsciiSixteen(end - 16, bytes)) {
+  if (units != end && units > last && IsAsciiSixteen(last, bytes)) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out - (16 - (end - units))), bytes);
     out += end - units;
     units = end;
@@ -51,6 +53,15 @@ inline void EncodeAsciiSixteens(const char16_t*& units, const char16_t* end, cha
 }
 
 }  // namespace detail
+
+// Writes the bytes of the count units at out, one a unit, when there are sixteen or more and all
+// of them are plain ASCII, and returns true; else returns false, having written what it may have
+// to out's first count bytes. Needs no call, and so none of the caller's registers.
+inline bool EncodeAsciiSixteensOnly(const char16_t* units, std::size_t count, char* out) {
+  const char16_t* const end = units + count;
+  detail::EncodeAsciiSixteens(units, end, out);
+  return count >= 16 && units == end;
+}
 
 // Does what EncodeUTF8 does, its plain ASCII path here in the caller: a piece of a line costs
 // no call.
