@@ -50,6 +50,13 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
   out_.imbue(tessil::UTF16Locale());
   pristine_.imbue(tessil::UTF16Locale());
   Vorn::TestDriver* driver = Vorn::TestDriver::Instance();
+  if (options.jobs > 1) {
+    // First: it makes its helpers as a case starts, before the channel, the report and a watchdog
+    // hear of it, so that no case is timed with them.
+    pool_.reset(new WorkerPool(options.jobs, options.commandLine));
+    driver->AddListener(pool_.get());
+    driver->SetBodyRunner(pool_.get());
+  }
   driver->AddListener(&results_);
   if (options.channel != nullptr) driver->AddListener(options.channel);
   if (tee_ && options.channel != nullptr) {
@@ -62,11 +69,6 @@ ConsoleSession::ConsoleSession(int outputFd, std::ostream& errors, const Session
   if (options.guardCrashes) {
     crash_.reset(new CrashReport(buffer_, junit_, options.junitPath, options.channel));
     driver->AddListener(crash_.get());
-  }
-  if (options.jobs > 1) {
-    pool_.reset(new WorkerPool(options.jobs, options.commandLine));
-    driver->AddListener(pool_.get());
-    driver->SetBodyRunner(pool_.get());
   }
   if (options.resume != nullptr) {
     // What the runs of the workers before this one made of the session.

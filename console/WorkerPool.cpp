@@ -445,6 +445,7 @@ void WorkerPool::Stop() {
 
 void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   active_ = false;
+  checkFirst_ = false;
   // Each run of a line that may have helpers forks its own.
   if (!started_ || !helpers_.empty()) return;
   // A forked helper finds the run's names itself: a run that is not dealt gathers none.
@@ -463,9 +464,31 @@ void WorkerPool::OnRunStart(const Vorn::RunStart& start) {
   making_ = count_;
   // Where helpers start as new programs, every run is sampled: only slow cases pay for them.
   sampling_ = size_ >= kSampledRuns || !platform::CanForkHelpers();
-  // The helpers are made right before the body of the first case they take: a run that ends
-  // first, or whose first cases are too fast to be worth dealing, makes none.
+  // The helpers are made as the first case they take starts: a run that ends first, or whose
+  // first cases are too fast to be worth dealing, makes none.
   dealNext_ = !sampling_;
+}
+
+void WorkerPool::OnCaseStart(const Vorn::CaseName& name) {
+  // Heard before the listeners that start the case's clocks: making the helpers is timed as no
+  // case's. Where the names are known, a case the run did not tell next waits for RunBody.
+  if (!dealNext_ || !active_ || replayed_ >= size_ ||
+      (!names_.empty() && names_[replayed_].qualifiedName != name.qualifiedName)) {
+    return;
+  }
+  DealNext();
+}
+
+void WorkerPool::DealNext() {
+  dealNext_ = false;
+  try {
+    DealFrom(replayed_);
+  } catch (...) {
+    active_ = false;
+    EndHelpers();
+  }
+  // The first case dealt tells whether the helpers found the run's names.
+  checkFirst_ = active_;
 }
 
 void WorkerPool::DealFrom(std::size_t first) {
@@ -651,6 +674,19 @@ void WorkerPool::Take(Helper& helper) {
 void WorkerPool::RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& name,
                          Vorn::TestContext& context) {
   took_ = false;
+  // A case whose start the pool did not hear is dealt here.
+  if (dealNext_ && active_ && replayed_ < size_ &&
+      (names_.empty() || names_[replayed_].qualifiedName == name.qualifiedName)) {
+    DealNext();
+  }
+  if (checkFirst_) {
+    checkFirst_ = false;
+    if (active_ && (replayed_ >= size_ || names_[replayed_].qualifiedName != name.qualifiedName)) {
+      // The helpers found other names than the run's: what is left runs here.
+      active_ = false;
+      EndHelpers();
+    }
+  }
   if (active_ && (replayed_ >= size_ ||
                   (!names_.empty() && names_[replayed_].qualifiedName != name.qualifiedName))) {
     // The run left the order it told: what is left runs here.
@@ -661,25 +697,6 @@ void WorkerPool::RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& nam
     return;
   }
   const std::size_t index = replayed_++;
-  if (dealNext_) {
-    dealNext_ = false;
-    try {
-      DealFrom(index);
-    } catch (...) {
-      active_ = false;
-      EndHelpers();
-    }
-    if (active_ && names_[index].qualifiedName != name.qualifiedName) {
-      // The helpers found other names than the run's.
-      active_ = false;
-      EndHelpers();
-    }
-    if (!active_) {
-      // The rest runs here.
-      testCase.Execute(context);
-      return;
-    }
-  }
   if (sampling_) {
     struct Sample {
       WorkerPool* pool;

@@ -15,8 +15,10 @@
 namespace vorn_console {
 
 // A pool of helper processes forked from the worker for one run line. They are forked in the run,
-// right before the body of the first case they take, so that each holds the installed tree and
-// what the cases before it left, as the worker does then; a run the pool does not deal forks none.
+// as the first case they take starts, so that each holds the installed tree and what the cases
+// before it left, as the worker does then; a run the pool does not deal forks none. The pool hears
+// of a case's start before the listeners that time the case (register it before them), so that
+// making the helpers is timed as no case's.
 // Where nothing can be forked (Windows), each is the program started again at that moment, which
 // loads and installs as the worker did and then serves as a forked helper does, over the same
 // pipes and messages. As a
@@ -45,6 +47,8 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
 
   void OnRunStart(const Vorn::RunStart& start) override;
   void OnRunEnd(const Vorn::RunSummary& summary) override;
+  // Deals the run from the case that starts, when it is the first the helpers take.
+  void OnCaseStart(const Vorn::CaseName& name) override;
 
   void RunBody(Vorn::TestCaseBase& testCase, const Vorn::CaseName& name,
                Vorn::TestContext& context) override;
@@ -59,6 +63,8 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   // Makes the helpers, sends them the run's names and deals them the cases from first on; the
   // worker ran those before it. Without helpers the rest of the run runs in the worker.
   void DealFrom(std::size_t first);
+  // Deals the run from the next case to replay; without helpers the rest runs in the worker.
+  void DealNext();
   // Makes the helpers and forks the first, which forks the others when the run is dealt (where
   // nothing can be forked, only makes them); in a forked helper it never returns. Returns whether
   // there are helpers.
@@ -114,6 +120,9 @@ class WorkerPool : public Vorn::BodyRunner, public Vorn::TestListener {
   std::chrono::nanoseconds sampledTime_{0};
   // Set when the measures say to deal the rest: from the next case on.
   bool dealNext_ = false;
+  // Set once the run is dealt until the next case's body comes, whose name must be the one the
+  // helpers found at its place.
+  bool checkFirst_ = false;
   // While a case that must run alone runs, no chunk is dealt.
   bool paused_ = false;
   // The times of the case just replayed, if it was.
