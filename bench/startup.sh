@@ -9,17 +9,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/bench-rel"
 work="$root/build/bench-suites"
 runs="${1:-100}"
-for tool in hyperfine taskset valgrind make g++ python3; do
-  command -v "$tool" >/dev/null || { echo "startup.sh: $tool is missing" >&2; exit 2; }
-done
+# shellcheck source=bench/pinning.sh
+. "$root/bench/pinning.sh"
+bench_require startup.sh hyperfine taskset valgrind make g++ python3
 [ -x /usr/bin/time ] || { echo "startup.sh: /usr/bin/time is missing" >&2; exit 2; }
-# The CPU the runs are pinned to: VORN_BENCH_CPU, else the last of this process's own.
-cpus="$(python3 -c 'import os; print(" ".join(map(str, sorted(os.sched_getaffinity(0)))))')"
-cpu="${VORN_BENCH_CPU:-${cpus##* }}"
-case " $cpus " in
-  *" $cpu "*) ;;
-  *) echo "startup.sh: CPU $cpu is not in this process's affinity set ($cpus)" >&2; exit 2 ;;
-esac
+# The CPU the runs are pinned to.
+cpu="$(bench_cpu startup.sh)"
 (cd "$root" && cmake --preset release -B "$build" -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_EXAMPLES=OFF \
   -DVORN_BUILD_BENCHMARKS=ON \
   >/dev/null)

@@ -8,16 +8,11 @@ build="$root/build/bench-rel"
 work="$root/build/bench-suites"
 n="${1:-100000}"
 runs="${2:-15}"
-for tool in hyperfine taskset valgrind make g++ python3; do
-  command -v "$tool" >/dev/null || { echo "supervise.sh: $tool is missing" >&2; exit 2; }
-done
-# The CPU both processes are pinned to: VORN_BENCH_CPU, else the last of this process's own.
-cpus="$(python3 -c 'import os; print(" ".join(map(str, sorted(os.sched_getaffinity(0)))))')"
-cpu="${VORN_BENCH_CPU:-${cpus##* }}"
-case " $cpus " in
-  *" $cpu "*) ;;
-  *) echo "supervise.sh: CPU $cpu is not in this process's affinity set ($cpus)" >&2; exit 2 ;;
-esac
+# shellcheck source=bench/pinning.sh
+. "$root/bench/pinning.sh"
+bench_require supervise.sh hyperfine taskset valgrind make g++ python3
+# The CPU the runs are pinned to.
+cpu="$(bench_cpu supervise.sh)"
 (cd "$root" && cmake --preset release -B "$build" -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_EXAMPLES=OFF \
   >/dev/null)
 cmake --build "$build" -j8 --target vorn-console >/dev/null
